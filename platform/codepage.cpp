@@ -1,0 +1,91 @@
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace pevo::cp949 {
+namespace {
+
+class Converter {
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between CP949 and UTF-16LE");
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Converts in, calling onInvalid(in, inLeft, out) to step over what
+    // iconv refuses.
+    template <typename OnInvalid>
+    QByteArray run(const char *data, size_t size, OnInvalid onInvalid)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        QByteArray out;
+        out.reserve(static_cast<qsizetype>(size * 2 + 16));
+        char buffer[4096];
+        char *in = const_cast<char *>(data);
+        size_t inLeft = size;
+        while (inLeft > 0) {
+            char *outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            const size_t rc = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, outPtr - buffer);
+            if (rc != static_cast<size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL (truncated sequence at the end).
+            onInvalid(in, inLeft, out);
+        }
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+}  // namespace
+
+QByteArray fromUnicode(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    thread_local Converter conv("CP949", "UTF-16LE");
+    const auto *data = reinterpret_cast<const char *>(text.utf16());
+    return conv.run(data, static_cast<size_t>(text.size()) * 2,
+                    [](char *&in, size_t &inLeft, QByteArray &out) {
+                        // Step over one character: a surrogate pair counts as one.
+                        const auto unit = static_cast<char16_t>(
+                            static_cast<unsigned char>(in[0]) |
+                            (static_cast<unsigned char>(in[1]) << 8));
+                        size_t step = 2;
+                        if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4)
+                            step = 4;
+                        step = std::min(step, inLeft);
+                        in += step;
+                        inLeft -= step;
+                        out.append('?');
+                    });
+}
+
+QString toUnicode(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return {};
+    thread_local Converter conv("UTF-16LE", "CP949");
+    const QByteArray utf16 =
+        conv.run(text.constData(), static_cast<size_t>(text.size()),
+                 [](char *&in, size_t &inLeft, QByteArray &out) {
+                     ++in;
+                     --inLeft;
+                     out.append("\xFD\xFF", 2);
+                 });
+    return QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2);
+}
+
+}  // namespace pevo::cp949
