@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSize>
+
+namespace pevo {
+
+// Where the resize rule puts things for a given inside size of the window.
+// The browser spans the inside width and leaves a 146-pixel strip below it
+// (at the design size, 936 x 688 inside, that is a 936 x 542 browser); the
+// lists and panels sit 5 pixels below the browser and the counters 3 pixels
+// below the lists.
+struct Layout {
+    QSize browser;
+    int listTop = 0;
+    int panelTop = 0;
+    int counterTop = 0;
+};
+
+inline constexpr QSize kDesignInsideSize{936, 688};
+inline constexpr int kStripBelowBrowser = 146;
+inline constexpr int kListHeight = 113;
+
+Layout layoutFor(QSize inside, int listHeight = kListHeight);
+
+}  // namespace pevo

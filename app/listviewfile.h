@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace pevo {
+
+class ListView;
+
+// Saving and loading one of the window's list views as a list file. The
+// load applies what it read even when it fails part way, then rethrows.
+void saveListView(const ListView &list, const QString &path);
+void loadListView(ListView &list, const QString &path);
+
+}  // namespace pevo

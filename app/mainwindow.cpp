@@ -1,0 +1,422 @@
+#include "app/mainwindow.h"
+
+#include "app/errorbox.h"
+#include "app/layoutrule.h"
+#include "app/listviewfile.h"
+#include "app/passwordstyle.h"
+#include "app/subwindow.h"
+#include "app/version/fileversion.h"
+#include "app/version/versioncaption.h"
+#include "lists/listmenus.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+#include "site/addresses.h"
+#include "site/friendscan.h"
+#include "site/loginpage.h"
+#include "site/pagetext.h"
+#include "site/textops.h"
+#include "storage/listfile.h"
+#include "storage/listfile_names.h"
+#include "storage/settings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+namespace pevo {
+namespace {
+
+const QString kLoginCaption = QStringLiteral("로그인");
+const QString kLogoutCaption = QStringLiteral("로그아웃");
+
+QFont windowFont()
+{
+    // Tahoma where the machine has it; otherwise a sans font that has Hangul.
+    const QStringList families = QFontDatabase::families();
+    QString family = QStringLiteral("Tahoma");
+    if (!families.contains(family))
+        family = families.contains(QStringLiteral("NanumGothic")) ? QStringLiteral("NanumGothic")
+                                                                   : QStringLiteral("Sans Serif");
+    QFont font(family);
+    font.setPixelSize(11);
+    return font;
+}
+
+template <typename W, typename... Args>
+W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
+{
+    auto *widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+}  // namespace
+
+TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
+               std::function<void(const QString &)> reportError)
+    : m_endpoints(endpoints), m_profile(profile), m_reportError(std::move(reportError))
+{
+    if (!m_reportError)
+        m_reportError = [this](const QString &message) { showErrorBox(this, message); };
+    createControls();
+    connectHandlers();
+    handle([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kApplicationTitle);
+    setFont(windowFont());
+    setMinimumSize(kDesignInsideSize);
+    resize(kDesignInsideSize);
+
+    // Counters are as wide as their lists so that longer counts stay visible.
+    lblVistPer = make<QLabel>(this, "lblVistPer", {360, 664, 241, 13}, QStringLiteral("방문한 일촌 목록"));
+    lblPer = make<QLabel>(this, "lblPer", {112, 664, 241, 13}, QStringLiteral("일촌 목록"));
+    ListView2 = make<ListView>(this, "ListView2", {360, 547, 241, 113});
+    ListView2->setTabOrderPlace(1);
+    ListView1 = make<ListView>(this, "ListView1", {112, 547, 241, 113});
+    ListView1->setTabOrderPlace(2);
+    ListView1->setHint(cp949::fromUnicode(
+        QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
+    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", {0, 0, 936, 542}, m_profile, kUserAgent);
+
+    Panel1 = make<QFrame>(this, "Panel1", {616, 552, 233, 105});
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1 = make<QLabel>(Panel1, "Label1", {8, 8, 50, 13}, QStringLiteral("로그인 ID"));
+    Label2 = make<QLabel>(Panel1, "Label2", {8, 48, 87, 13}, QStringLiteral("로그인 패스워드"));
+    Label3 = make<QLabel>(Panel1, "Label3", {8, 88, 220, 13},
+                          QStringLiteral("※ 자동 로그인은 암호화되어 저장됩니다."));
+    txtLogin = make<QLineEdit>(Panel1, "txtLogin", {8, 24, 201, 21});
+    txtPasswd = make<QLineEdit>(Panel1, "txtPasswd", {8, 64, 201, 21});
+    txtPasswd->setEchoMode(QLineEdit::Password);
+    txtPasswd->setStyle(new PasswordMaskStyle(QLatin1Char('?'), txtPasswd));
+
+    Panel2 = make<QFrame>(this, "Panel2", {6, 548, 97, 113});
+    btnRandom = make<QPushButton>(Panel2, "btnRandom", {0, 32, 97, 25}, QStringLiteral("랜덤일촌"));
+    btnRandom->setEnabled(false);
+    btnLogin = make<QPushButton>(Panel2, "btnLogin", {0, 0, 97, 25}, kLoginCaption);
+    chkVisited = make<QCheckBox>(Panel2, "chkVisited", {0, 64, 97, 17}, QStringLiteral("방문 기록 저장"));
+    chkAutoLogin = make<QCheckBox>(Panel2, "chkAutoLogin", {0, 80, 97, 17}, QStringLiteral("자동 로그인"));
+    chkSaveID = make<QCheckBox>(Panel2, "chkSaveID", {0, 96, 97, 17}, QStringLiteral("ID 저장 안하기"));
+
+    Button1 = make<QPushButton>(this, "Button1", {764, 20, 152, 24},
+                                QStringLiteral("만든 사람 미니홈피"));
+    Button1->raise();
+
+    const ListMenus menus = createListMenus(this);
+    mnuListL = menus.mnuListL;
+    btnSVisit = menus.btnSVisit;
+    btnL2R = menus.btnL2R;
+    mnuListR = menus.mnuListR;
+    btnVisitedVisit = menus.btnVisitedVisit;
+    btnR2L = menus.btnR2L;
+    N1 = menus.N1;
+    btnAllVisit = menus.btnAllVisit;
+    m_lists = std::make_unique<VisitLists>(ListView1, ListView2, lblPer, lblVistPer, menus);
+    m_lists->visit = [this](const QByteArray &tid) { VisitPerson(tid); };
+
+    // Tab order: browser, visited list, friend list, login panel, buttons,
+    // author-page button.
+    QWidget *order[] = {EmbeddedWB1, ListView2, ListView1, txtLogin, txtPasswd, btnRandom,
+                        btnLogin,    chkVisited, chkAutoLogin, chkSaveID, Button1};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::connectHandlers()
+{
+    EmbeddedWB1->OnDocumentComplete = [this](EmbeddedWB *, const QString &) {
+        handle([this] { EmbeddedWB1DocumentComplete(); });
+    };
+    EmbeddedWB1->OnNewWindow2 = [this](EmbeddedWB *, EmbeddedWB *&ppDisp, bool &cancel) {
+        EmbeddedWB1NewWindow2(ppDisp, cancel);
+    };
+    EmbeddedWB1->OnTranslateUrl = [this](quint32 dw, const QString &in, QString &out) {
+        return EmbeddedWB1TranslateUrl(dw, in, out);
+    };
+    EmbeddedWB1->OnScriptError = [this](EmbeddedWB *, const QString &, const QString &,
+                                        const QString &, const QString &, const QString &,
+                                        bool &continueScript, bool &showDialog) {
+        EmbeddedWB1ScriptError(continueScript, showDialog);
+    };
+    const auto on = [this](auto *sender, auto signal, auto handler) {
+        connect(sender, signal, this, [this, handler](auto &&...) { handle(handler); });
+    };
+    on(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    on(btnLogin, &QPushButton::clicked, [this] { btnLoginClick(); });
+    on(btnRandom, &QPushButton::clicked, [this] { m_lists->randomVisit(); });
+    // Toggled, not clicked: a change made by the program runs the handler too.
+    on(chkAutoLogin, &QCheckBox::toggled, [this] { chkAutoLoginClick(); });
+    on(chkSaveID, &QCheckBox::toggled, [this] { chkSaveIDClick(); });
+    on(ListView1, &ListView::dblClick, [this] { m_lists->friendDoubleClick(); });
+    on(ListView2, &ListView::dblClick, [this] { m_lists->visitedDoubleClick(); });
+    connect(ListView1, &ListView::mouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
+        handle([&] { m_lists->friendMouseDown(button, pos); });
+    });
+    connect(ListView2, &ListView::mouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
+        handle([&] { m_lists->visitedMouseDown(button, pos); });
+    });
+    on(btnSVisit, &QAction::triggered, [this] { m_lists->visitFriendWithoutMoving(); });
+    on(btnL2R, &QAction::triggered, [this] { m_lists->moveSelectedToVisited(); });
+    on(btnVisitedVisit, &QAction::triggered, [this] { m_lists->visitVisited(); });
+    on(btnR2L, &QAction::triggered, [this] { m_lists->moveSelectedBack(); });
+    on(btnAllVisit, &QAction::triggered, [this] { m_lists->moveAllBack(); });
+}
+
+bool TForm1::handle(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Abort &) {
+        return false;
+    } catch (const Error &error) {
+        m_reportError(error.message());
+    } catch (const std::exception &error) {
+        m_reportError(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+void TForm1::WaitLoading()
+{
+    while (EmbeddedWB1->ReadyState() != EmbeddedWB::READYSTATE_COMPLETE) {
+        if (m_closed)
+            throw Abort();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TForm1::VisitPerson(const QByteArray &tid)
+{
+    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, tid)));
+}
+
+void TForm1::ListChange(int index, const QByteArray &direction)
+{
+    m_lists->ListChange(index, direction);
+}
+
+void TForm1::FormCreate()
+{
+    setWindowTitle(versionedCaption(GetFileVersionText()));
+    EmbeddedWB1->Navigate(cp949::toUnicode(m_endpoints.NoticePageUrl));
+    LoginPending = false;
+    IniFile = std::make_unique<pevo::IniFile>(settings::filePath(QDir::currentPath()));
+    chkVisited->setChecked(settings::readFlag(*IniFile, settings::kSaveDat));
+    chkAutoLogin->setChecked(settings::readFlag(*IniFile, settings::kAutoLogin));
+    txtLogin->setText(cp949::toUnicode(settings::readCredential(*IniFile, settings::kLoginId)));
+    txtPasswd->setText(cp949::toUnicode(settings::readCredential(*IniFile, settings::kPassWd)));
+}
+
+void TForm1::FormCloseQuery(bool &CanClose)
+{
+    saveListsIfKept();
+    writeSettings();
+    CanClose = true;
+}
+
+void TForm1::saveListsIfKept()
+{
+    if (!LoggedIn || !chkVisited->isChecked() || !text::isTid(MyUserId))
+        return;
+    saveListView(*ListView1, friendListFileName(MyUserId));
+    saveListView(*ListView2, visitedListFileName(MyUserId));
+}
+
+void TForm1::writeSettings()
+{
+    settings::writeFlag(*IniFile, settings::kSaveDat, chkVisited->isChecked());
+    settings::writeFlag(*IniFile, settings::kAutoLogin, chkAutoLogin->isChecked());
+    if (!chkSaveID->isChecked())
+        settings::writeCredential(*IniFile, settings::kLoginId,
+                                  cp949::fromUnicode(txtLogin->text()));
+    if (chkAutoLogin->isChecked())
+        settings::writeCredential(*IniFile, settings::kPassWd,
+                                  cp949::fromUnicode(txtPasswd->text()));
+}
+
+void TForm1::FormResize()
+{
+    const Layout layout = layoutFor(size(), ListView1->height());
+    EmbeddedWB1->resize(layout.browser);
+    ListView1->move(ListView1->x(), layout.listTop);
+    ListView2->move(ListView2->x(), layout.listTop);
+    Panel1->move(Panel1->x(), layout.panelTop);
+    Panel2->move(Panel2->x(), layout.panelTop);
+    lblVistPer->move(lblVistPer->x(), ListView2->y() + ListView2->height() + 3);
+    lblPer->move(lblPer->x(), ListView1->y() + ListView1->height() + 3);
+}
+
+void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
+{
+    // Whatever goes wrong here stays here: the page simply gets no window.
+    try {
+        auto *sub = new TForm2(m_profile, this);
+        ppDisp = sub->EmbeddedWB1;
+        sub->EmbeddedWB1->Navigate(cp949::toUnicode(LastUrl));
+        sub->show();
+    } catch (...) {
+    }
+}
+
+quint32 TForm1::EmbeddedWB1TranslateUrl(quint32, const QString &pchURLIn, QString &)
+{
+    LastUrl = cp949::fromUnicode(pchURLIn);
+    return 1;
+}
+
+void TForm1::EmbeddedWB1ScriptError(bool &ContinueScript, bool &Showdialog)
+{
+    Showdialog = false;
+    ContinueScript = true;
+}
+
+void TForm1::Button1Click()
+{
+    VisitPerson(m_endpoints.AuthorTid);
+}
+
+void TForm1::btnLoginClick()
+{
+    if (btnLogin->text() == kLoginCaption)
+        loginSequence();
+    else if (btnLogin->text() == kLogoutCaption)
+        logoutSequence();
+}
+
+void TForm1::loginSequence()
+{
+    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::loginPage(m_endpoints)));
+    LoginPending = true;
+    LoggedIn = false;
+    WaitLoading();
+    loginpage::tickSafeCheck(*EmbeddedWB1);
+    if (chkAutoLogin->isChecked()) {
+        loginpage::setField(*EmbeddedWB1, "email",
+                            text::trimBlanks(cp949::fromUnicode(txtLogin->text())));
+        loginpage::setField(*EmbeddedWB1, "passwd",
+                            text::trimBlanks(cp949::fromUnicode(txtPasswd->text())));
+        loginpage::submit(*EmbeddedWB1);
+    }
+    Panel1->hide();
+}
+
+void TForm1::logoutSequence()
+{
+    btnLogin->setEnabled(false);
+    saveListsIfKept();
+    ListView1->clear();
+    ListView2->clear();
+    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::logoutPage(m_endpoints)));
+    WaitLoading();
+    LoggedIn = false;
+    btnLogin->setEnabled(true);
+    btnLogin->setText(kLoginCaption);
+    Panel1->show();
+}
+
+void TForm1::EmbeddedWB1DocumentComplete()
+{
+    if (!LoginPending)
+        return;
+    if (EmbeddedWB1->LocationURL() != QString::fromUtf8(addresses::portalMain(m_endpoints)))
+        return;
+    LoginPending = false;
+    LoggedIn = true;
+    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::userIdPage(m_endpoints)));
+    WaitLoading();
+    MyUserId = extractMyUserId(pageText(*EmbeddedWB1));
+    loadFriendLists();
+}
+
+void TForm1::loadFriendLists()
+{
+    if (chkVisited->isChecked() && text::isTid(MyUserId) &&
+        ListFileExists(friendListFileName(MyUserId))) {
+        loadListView(*ListView1, friendListFileName(MyUserId));
+        loadListView(*ListView2, visitedListFileName(MyUserId));
+    } else {
+        EmbeddedWB1->Navigate(cp949::toUnicode(addresses::friendPage(m_endpoints, MyUserId)));
+        WaitLoading();
+        const QByteArray page = pageText(*EmbeddedWB1);
+        ListView1->clear();
+        for (const FriendEntry &entry : scanFriendPage(page))
+            ListView1->addFriend(entry);
+    }
+    m_lists->refreshCounters();
+    btnLogin->setEnabled(true);
+    btnRandom->setEnabled(true);
+    btnLogin->setText(kLogoutCaption);
+    VisitPerson(MyUserId);
+}
+
+void TForm1::chkAutoLoginClick()
+{
+    if (chkAutoLogin->isChecked()) {
+        chkSaveID->setEnabled(false);
+        chkSaveID->setChecked(false);
+        Panel1->show();
+    } else {
+        chkSaveID->setEnabled(true);
+    }
+}
+
+void TForm1::chkSaveIDClick()
+{
+    if (chkSaveID->isChecked()) {
+        chkAutoLogin->setEnabled(false);
+        chkAutoLogin->setChecked(false);
+    } else {
+        chkAutoLogin->setEnabled(true);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    bool canClose = false;
+    if (!handle([&] { FormCloseQuery(canClose); }) || !canClose) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    event->accept();
+    emit closed();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    handle([this] { FormResize(); });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+}  // namespace pevo

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/ini/inifile.h"
+#include "site/endpoints.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWebEngineProfile;
+
+namespace pevo {
+
+class EmbeddedWB;
+class ListView;
+class VisitLists;
+
+// The main window: the browser above, the friend and visited lists below
+// with the login panel and the buttons. Every handler runs on this window's
+// thread; an error raised in one ends it and is shown in the error box.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QByteArray kUserAgent = "Mozilla/4.0 (compatible; PEvo)";
+
+    // reportError shows a handler's error; by default the error box.
+    TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
+           std::function<void(const QString &message)> reportError = {});
+    ~TForm1() override;
+
+    // The controls, in the order the window declares them.
+    ListView *ListView2;
+    ListView *ListView1;
+    EmbeddedWB *EmbeddedWB1;
+    QMenu *mnuListL;
+    QAction *btnL2R;
+    QMenu *mnuListR;
+    QAction *btnR2L;
+    QFrame *Panel1;
+    QLabel *Label1;
+    QLineEdit *txtLogin;
+    QLabel *Label2;
+    QLineEdit *txtPasswd;
+    QLabel *Label3;
+    QFrame *Panel2;
+    QPushButton *btnRandom;
+    QPushButton *btnLogin;
+    QCheckBox *chkVisited;
+    QCheckBox *chkAutoLogin;
+    QCheckBox *chkSaveID;
+    QLabel *lblVistPer;
+    QLabel *lblPer;
+    QPushButton *Button1;
+    QAction *btnVisitedVisit;
+    QAction *btnAllVisit;
+    QAction *N1;
+    QAction *btnSVisit;
+
+    // The login state.
+    bool LoginPending = false;
+    bool LoggedIn = false;
+    QByteArray MyUserId;
+    QByteArray LastUrl;
+    std::unique_ptr<pevo::IniFile> IniFile;
+
+    // Waits, serving events, until the browser's page is complete. Raises
+    // pevo::Abort when the window closes meanwhile.
+    void WaitLoading();
+    // Starts opening a member's mini-homepage and returns at once.
+    void VisitPerson(const QByteArray &tid);
+    void ListChange(int index, const QByteArray &direction);
+
+    VisitLists &lists() { return *m_lists; }
+    const Endpoints &endpoints() const { return m_endpoints; }
+    bool isClosed() const { return m_closed; }
+
+    // Handlers.
+    void FormCreate();
+    void FormCloseQuery(bool &CanClose);
+    void FormResize();
+    void EmbeddedWB1DocumentComplete();
+    void EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &Cancel);
+    quint32 EmbeddedWB1TranslateUrl(quint32 dwTranslate, const QString &pchURLIn,
+                                    QString &ppchURLOut);
+    void EmbeddedWB1ScriptError(bool &ContinueScript, bool &Showdialog);
+    void Button1Click();
+    void btnLoginClick();
+    void chkAutoLoginClick();
+    void chkSaveIDClick();
+
+signals:
+    // The window has closed; the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+    void loginSequence();
+    void logoutSequence();
+    void loadFriendLists();
+    void saveListsIfKept();
+    void writeSettings();
+    // Runs a handler; an error it raises is reported and ends it. Returns
+    // false when it failed.
+    bool handle(const std::function<void()> &handler);
+
+    Endpoints m_endpoints;
+    QWebEngineProfile *m_profile;
+    std::function<void(const QString &)> m_reportError;
+    std::unique_ptr<VisitLists> m_lists;
+    bool m_closed = false;
+    bool m_centred = false;
+};
+
+}  // namespace pevo

@@ -1,0 +1,106 @@
+// Start-up figures of the program: time from process start to the main
+// window shown and to the notice page complete, and the main process's peak
+// memory. Each run is a fresh process against the stand-in service; the
+// medians of several runs are printed.
+#include "app/eventdispatcher.h"
+#include "app/mainwindow.h"
+#include "platform/browser/embeddedwb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// One run inside a child: prints "shown", then "complete <peak KiB>".
+int runOnce(const QByteArray &portal)
+{
+    pevo::useNestableEventDispatcher();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char name[] = "startup_bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QWebEngineProfile profile;
+    pevo::Endpoints endpoints{portal, portal, portal + "/notice.html", "20061004"};
+    pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form, 30000))
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    if (!QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, 60000))
+        return 1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("complete %ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    return 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--once")
+        return runOnce(argv[2]);
+
+    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QProcess service;
+    service.start(QStringLiteral(PEVO_SERVICE_BINARY),
+                  {QStringLiteral("--portal-port"), QStringLiteral("0"),
+                   QStringLiteral("--minihome-port"), QStringLiteral("0")});
+    if (!service.waitForReadyRead(10000))
+        return 1;
+    const QList<QByteArray> ports = service.readLine().trimmed().split(' ');
+    if (ports.size() != 3)
+        return 1;
+    const QByteArray portal = "http://127.0.0.1:" + ports[1];
+
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    std::vector<double> shown, complete, peak;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), QString::fromLatin1(portal)});
+        while (child.waitForReadyRead(60000)) {
+            while (child.canReadLine()) {
+                const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+                if (words[0] == "shown")
+                    shown.push_back(clock.nsecsElapsed() / 1e6);
+                else if (words[0] == "complete" && words.size() == 2) {
+                    complete.push_back(clock.nsecsElapsed() / 1e6);
+                    peak.push_back(words[1].toDouble() / 1024.0);
+                }
+            }
+            if (child.state() == QProcess::NotRunning)
+                break;
+        }
+        child.waitForFinished(30000);
+    }
+    service.terminate();
+    service.waitForFinished(5000);
+    std::printf("runs: %d\n", runs);
+    std::printf("start to window shown:          median %.0f ms\n", median(shown));
+    std::printf("start to notice page complete:  median %.0f ms\n", median(complete));
+    std::printf("main process peak memory (RSS): median %.1f MiB\n", median(peak));
+    return complete.size() == static_cast<size_t>(runs) ? 0 : 1;
+}

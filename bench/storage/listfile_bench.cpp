@@ -1,0 +1,70 @@
+// Save and load times of a 10,000-row friend list to a file on disk. The
+// program does both at logout, at close and after a login; each should stay
+// under 20 ms.
+
+#include "platform/codepage.h"
+#include "storage/listfile.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Rows = 10000;
+
+// Display names of three to five Hangul syllables, some with a note in
+// brackets, and 8-digit tids, like the rows the friend page gives.
+pevo::ListDescription longFriendList()
+{
+    pevo::ListDescription list;
+    list.name = "ListView1";
+    list.left = 112;
+    list.top = 547;
+    list.width = 241;
+    list.height = 113;
+    list.hint = pevo::cp949::fromUnicode(
+        QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다."));
+    list.columns = { { "Name", 150 }, { "Tid", 70 } };
+    list.multiSelect = list.readOnly = list.rowSelect = list.reportView = true;
+    list.tabOrder = 2;
+    for (int i = 0; i < Rows; ++i) {
+        QString name;
+        for (int j = 0; j < 3 + i % 3; ++j)
+            name += QChar(char16_t(0xAC00 + (i * 7 + j * 131) % 11172));
+        if (i % 4 == 0)
+            name += QStringLiteral("(친구)");
+        list.rows.append(
+            { pevo::cp949::fromUnicode(name), { QByteArray::number(10000000 + i * 37) } });
+    }
+    return list;
+}
+
+void BM_SaveListFile(benchmark::State &state)
+{
+    const pevo::ListDescription list = longFriendList();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("peVO12345678.dat");
+    for (auto _ : state)
+        pevo::SaveListFile(list, path);
+}
+
+void BM_LoadListFile(benchmark::State &state)
+{
+    const pevo::ListDescription saved = longFriendList();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("peVO12345678.dat");
+    pevo::SaveListFile(saved, path);
+    for (auto _ : state) {
+        pevo::ListDescription list;
+        list.name = "ListView1";
+        pevo::LoadListFile(list, path, {});
+        benchmark::DoNotOptimize(list.rows.size());
+    }
+}
+
+BENCHMARK(BM_SaveListFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadListFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,247 @@
+#include "lists/visitlists.h"
+
+#include "lists/listview.h"
+#include "lists/movebackquestion.h"
+#include "platform/codepage.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QCursor>
+#include <QItemSelection>
+#include <QLabel>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <vector>
+
+namespace pevo {
+namespace {
+
+const QByteArray kL2R = QByteArrayLiteral("L2R");
+const QByteArray kR2L = QByteArrayLiteral("R2L");
+
+void moveRow(ListView *from, ListView *to, int index)
+{
+    if (index < 0 || index >= from->topLevelItemCount())
+        return;
+    // Moving the item itself carries every attribute; it leaves its
+    // selection behind in the old list.
+    QTreeWidgetItem *row = from->takeTopLevelItem(index);
+    to->addTopLevelItem(row);
+}
+
+quint32 clockSeed()
+{
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<quint32>(ticks);
+}
+
+} // namespace
+
+VisitLists::VisitLists(ListView *friends, ListView *visited, QLabel *lblPer, QLabel *lblVistPer,
+    const ListMenus &menus)
+    : askMoveAllBack(&askMoveBackQuestion)
+    , popup([](QMenu *menu, const QPoint &globalPos) { menu->popup(globalPos); })
+    , m_friends(friends)
+    , m_visited(visited)
+    , m_lblPer(lblPer)
+    , m_lblVistPer(lblVistPer)
+    , m_menus(menus)
+{
+}
+
+void VisitLists::ListChange(int index, const QByteArray &direction)
+{
+    if (direction == kL2R)
+        moveRow(m_friends, m_visited, index);
+    else if (direction == kR2L)
+        moveRow(m_visited, m_friends, index);
+    refreshCounters();
+}
+
+void VisitLists::refreshCounters()
+{
+    m_lblPer->setText(friendCounterText(m_friends->topLevelItemCount()));
+    m_lblVistPer->setText(visitedCounterText(m_visited->topLevelItemCount()));
+}
+
+void VisitLists::randomVisit()
+{
+    const int count = m_friends->topLevelItemCount();
+    if (count > 0) {
+        QRandomGenerator generator(clockSeed());
+        const int index = static_cast<int>(generator.bounded(static_cast<quint32>(count)));
+        visit(readTid(m_friends->topLevelItem(index)));
+        ListChange(index, kL2R);
+        return;
+    }
+    if (askMoveAllBack())
+        moveAllBack();
+}
+
+void VisitLists::friendDoubleClick()
+{
+    const int index = m_friends->selectedIndex();
+    if (index < 0)
+        return;
+    visit(readTid(m_friends->topLevelItem(index)));
+    ListChange(index, kL2R);
+}
+
+void VisitLists::visitedDoubleClick()
+{
+    visitSelected(m_visited);
+}
+
+void VisitLists::friendMouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    showMenu(m_friends, m_menus.mnuListL, m_menus.btnSVisit, button, pos);
+}
+
+void VisitLists::visitedMouseDown(Qt::MouseButton button, const QPoint &pos)
+{
+    showMenu(m_visited, m_menus.mnuListR, m_menus.btnVisitedVisit, button, pos);
+}
+
+void VisitLists::visitFriendWithoutMoving()
+{
+    visitSelected(m_friends);
+}
+
+void VisitLists::moveSelectedToVisited()
+{
+    moveSelected(m_friends, kL2R);
+}
+
+void VisitLists::visitVisited()
+{
+    visitSelected(m_visited);
+}
+
+void VisitLists::moveSelectedBack()
+{
+    moveSelected(m_visited, kR2L);
+    sortFriends();
+}
+
+void VisitLists::moveAllBack()
+{
+    for (int index = m_visited->topLevelItemCount() - 1; index >= 0; --index)
+        ListChange(index, kR2L);
+    sortFriends();
+}
+
+void VisitLists::sortFriends()
+{
+    const int count = m_friends->topLevelItemCount();
+    if (count < 2)
+        return;
+
+    // The rows are taken out and put back, which drops their selection and
+    // the current row; both are restored afterwards.
+    QTreeWidgetItem *current = m_friends->currentItem();
+    QSet<QTreeWidgetItem *> selected;
+    for (QTreeWidgetItem *row : m_friends->selectedItems())
+        selected.insert(row);
+
+    QCollator collator(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keys.push_back(collator.sortKey(m_friends->topLevelItem(i)->text(0)));
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+
+    const QList<QTreeWidgetItem *> rows = m_friends->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(count);
+    for (int i : order)
+        sorted.append(rows[i]);
+    m_friends->addTopLevelItems(sorted);
+
+    QItemSelection selection;
+    const int lastColumn = m_friends->columnCount() - 1;
+    for (int row = 0; row < count; ++row) {
+        if (selected.contains(sorted[row])) {
+            const QModelIndex first = m_friends->model()->index(row, 0);
+            selection.select(first, first.siblingAtColumn(lastColumn));
+        }
+    }
+    m_friends->selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (current) {
+        m_friends->selectionModel()->setCurrentIndex(
+            m_friends->model()->index(static_cast<int>(sorted.indexOf(current)), 0),
+            QItemSelectionModel::NoUpdate);
+    }
+}
+
+QString VisitLists::friendCounterText(int count)
+{
+    return QStringLiteral("일촌 목록 : ") + QString::number(count);
+}
+
+QString VisitLists::visitedCounterText(int count)
+{
+    return QStringLiteral("방문한 일촌 목록 : ") + QString::number(count);
+}
+
+QByteArray VisitLists::readTid(const QTreeWidgetItem *row)
+{
+    QString joined;
+    for (int column = 1; column < row->columnCount(); ++column)
+        joined += row->text(column) + QStringLiteral("\r\n");
+    QByteArray tid = cp949::fromUnicode(joined);
+    // Codes 0 to 32 are single bytes in CP949 and never a trail byte.
+    qsizetype begin = 0;
+    qsizetype end = tid.size();
+    while (begin < end && static_cast<uchar>(tid[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<uchar>(tid[end - 1]) <= 32)
+        --end;
+    return tid.mid(begin, end - begin);
+}
+
+void VisitLists::visitSelected(ListView *list)
+{
+    const int index = list->selectedIndex();
+    if (index < 0)
+        return;
+    visit(readTid(list->topLevelItem(index)));
+}
+
+void VisitLists::moveSelected(ListView *from, const QByteArray &direction)
+{
+    if (from->selectedCount() < 2) {
+        ListChange(from->selectedIndex(), direction);
+        return;
+    }
+    // From the last row down, so that the indices still to come stay valid.
+    for (int index = from->topLevelItemCount() - 1; index >= 0; --index) {
+        if (from->topLevelItem(index)->isSelected())
+            ListChange(index, direction);
+    }
+}
+
+void VisitLists::showMenu(
+    ListView *list, QMenu *menu, QAction *firstEntry, Qt::MouseButton button, const QPoint &pos)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (QTreeWidgetItem *row = list->itemAt(pos))
+        row->setSelected(true);
+    else
+        list->clearSelection();
+    const int selected = list->selectedCount();
+    if (selected == 0)
+        return;
+    const QPoint at = QCursor::pos();
+    firstEntry->setEnabled(selected == 1);
+    popup(menu, at);
+}
+
+} // namespace pevo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "lists/listmenus.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace pevo {
+
+class ListView;
+
+// The moves between the friend list and the visited list, the visits made
+// from them and their menus. The window's handlers forward to these.
+class VisitLists {
+public:
+    VisitLists(ListView *friends, ListView *visited, QLabel *lblPer, QLabel *lblVistPer,
+        const ListMenus &menus);
+
+    // Opens a friend's mini-homepage; may throw, which ends the calling
+    // operation before anything moves.
+    std::function<void(const QByteArray &tid)> visit;
+    // Asked when a random visit finds no friend left; true for Yes.
+    std::function<bool()> askMoveAllBack;
+    // Shows a menu at a screen position.
+    std::function<void(QMenu *menu, const QPoint &globalPos)> popup;
+
+    // Moves the row at index to the end of the other list: "L2R" from the
+    // friend list, "R2L" back; any other direction moves nothing. The
+    // counters are refreshed in every case.
+    void ListChange(int index, const QByteArray &direction);
+    void refreshCounters();
+
+    void randomVisit();
+    void friendDoubleClick();
+    void visitedDoubleClick();
+    void friendMouseDown(Qt::MouseButton button, const QPoint &pos);
+    void visitedMouseDown(Qt::MouseButton button, const QPoint &pos);
+    void visitFriendWithoutMoving();
+    void moveSelectedToVisited();
+    void visitVisited();
+    void moveSelectedBack();
+    void moveAllBack();
+    // One sort by display name in Korean collation; later rows are
+    // appended unsorted.
+    void sortFriends();
+
+    static QString friendCounterText(int count);
+    static QString visitedCounterText(int count);
+    // All sub-items, each followed by CR LF, trimmed of codes 0 to 32.
+    static QByteArray readTid(const QTreeWidgetItem *row);
+
+private:
+    void visitSelected(ListView *list);
+    void moveSelected(ListView *from, const QByteArray &direction);
+    void showMenu(ListView *list, QMenu *menu, QAction *firstEntry, Qt::MouseButton button,
+        const QPoint &pos);
+
+    ListView *m_friends;
+    ListView *m_visited;
+    QLabel *m_lblPer;
+    QLabel *m_lblVistPer;
+    ListMenus m_menus;
+};
+
+} // namespace pevo

@@ -1,0 +1,126 @@
+// pevo-service: the stand-in Cyworld service on loopback for demos and end-to-end tests.
+
+#include "service/members.h"
+#include "service/options.h"
+#include "service/requestlog.h"
+#include "service/routes.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <httplib.h>
+#include <iostream>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace pevo::service;
+
+namespace {
+
+const char host[] = "127.0.0.1";
+
+// httplib also sets SO_REUSEPORT, which would let a second instance share a port
+// silently; a busy port must fail instead.
+void reuseAddressOnly(int socket)
+{
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Returns the bound port, or -1.
+int bind(httplib::Server &server, int port)
+{
+    server.set_socket_options(reuseAddressOnly);
+    // An idle keep-alive connection holds stop() up for this long; browsers reconnect.
+    server.set_keep_alive_timeout(1);
+    if (port == 0)
+        return server.bind_to_any_port(host);
+    return server.bind_to_port(host, port) ? port : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    try {
+        options = parseOptions(
+            std::vector<std::string>(argv + 1, argv + argc), PEVO_SERVICE_DEFAULT_DATA);
+    } catch (const std::invalid_argument &error) {
+        std::cerr << "pevo-service: " << error.what() << "\n"
+                  << "usage: pevo-service [--data FILE] [--portal-port N] [--minihome-port N] "
+                     "[--log FILE]\n";
+        return 2;
+    }
+
+    MemberDirectory members;
+    try {
+        members = MemberDirectory::load(options.dataPath);
+    } catch (const std::exception &error) {
+        std::cerr << "pevo-service: " << error.what() << "\n";
+        return 1;
+    }
+
+    RequestLog log;
+    if (!options.logPath.empty() && !log.open(options.logPath)) {
+        std::cerr << "pevo-service: cannot open log file " << options.logPath << "\n";
+        return 1;
+    }
+
+    // Blocked before any thread starts, so only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Routes routes(members, log);
+    httplib::Server portal;
+    httplib::Server miniHome;
+    routes.installPortal(portal);
+    routes.installMiniHome(miniHome);
+
+    const int portalPort = bind(portal, options.portalPort);
+    if (portalPort < 0) {
+        std::cerr << "pevo-service: cannot listen on " << host << ":" << options.portalPort << "\n";
+        return 1;
+    }
+    const int miniHomePort = bind(miniHome, options.miniHomePort);
+    if (miniHomePort < 0) {
+        std::cerr << "pevo-service: cannot listen on " << host << ":" << options.miniHomePort
+                  << "\n";
+        return 1;
+    }
+
+    std::atomic<bool> stopping = false;
+    std::atomic<bool> failed = false;
+    auto serve = [&](httplib::Server &server) {
+        server.listen_after_bind();
+        if (!stopping) {
+            // Wake the main thread's sigwait when a server ends on its own.
+            failed = true;
+            kill(getpid(), SIGTERM);
+        }
+    };
+    std::thread portalThread(serve, std::ref(portal));
+    std::thread miniHomeThread(serve, std::ref(miniHome));
+
+    // stop() does nothing on a server that has not started listening yet.
+    while (!failed && !(portal.is_running() && miniHome.is_running()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!failed)
+        std::cout << "ports " << portalPort << ' ' << miniHomePort << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    stopping = true;
+    portal.stop();
+    miniHome.stop();
+    portalThread.join();
+    miniHomeThread.join();
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,134 @@
+#include "service/members.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace pevo::service {
+
+namespace {
+
+std::vector<std::string> split(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return lower;
+}
+
+bool isTid(std::string_view text)
+{
+    return text.size() == 8
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+class ParseError : public std::runtime_error {
+public:
+    ParseError(const std::string &source, int line, const std::string &reason)
+        : std::runtime_error(source + ":" + std::to_string(line) + ": " + reason)
+    {
+    }
+};
+
+} // namespace
+
+MemberDirectory MemberDirectory::parse(std::istream &in, const std::string &sourceName)
+{
+    MemberDirectory directory;
+    std::vector<int> lineOf;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+
+        const std::vector<std::string> columns = split(line, '\t');
+        if (columns.size() < 5 || columns.size() > 6)
+            throw ParseError(sourceName, lineNumber, "expected 5 or 6 tab-separated columns");
+
+        Member member;
+        member.tid = columns[0];
+        member.name = columns[1];
+        member.email = columns[2];
+        member.password = columns[3];
+        if (!isTid(member.tid))
+            throw ParseError(sourceName, lineNumber, "tid must be 8 digits: " + member.tid);
+        if (member.name.empty() || member.name.back() != ')')
+            throw ParseError(sourceName, lineNumber, "display name must end with ')'");
+        if (member.email.empty() || member.password.empty())
+            throw ParseError(sourceName, lineNumber, "email and password must not be empty");
+        if (!columns[4].empty()) {
+            member.friends = split(columns[4], ',');
+            for (const std::string &friendTid : member.friends) {
+                if (!isTid(friendTid))
+                    throw ParseError(
+                        sourceName, lineNumber, "friend tid must be 8 digits: " + friendTid);
+            }
+        }
+        if (columns.size() == 6) {
+            for (const std::string &flag : split(columns[5], ',')) {
+                if (flag == "scripterror")
+                    member.scriptError = true;
+                else if (!flag.empty())
+                    throw ParseError(sourceName, lineNumber, "unknown flag: " + flag);
+            }
+        }
+
+        const std::size_t index = directory.m_members.size();
+        if (!directory.m_byTid.emplace(member.tid, index).second)
+            throw ParseError(sourceName, lineNumber, "duplicate tid: " + member.tid);
+        if (!directory.m_byEmail.emplace(lowerAscii(member.email), index).second)
+            throw ParseError(sourceName, lineNumber, "duplicate email: " + member.email);
+        directory.m_members.push_back(std::move(member));
+        lineOf.push_back(lineNumber);
+    }
+    if (in.bad())
+        throw std::runtime_error(sourceName + ": read error");
+
+    // Friends may be listed before their own line, so they are checked at the end.
+    for (std::size_t i = 0; i < directory.m_members.size(); ++i) {
+        for (const std::string &friendTid : directory.m_members[i].friends) {
+            if (!directory.byTid(friendTid))
+                throw ParseError(sourceName, lineOf[i], "unknown friend tid: " + friendTid);
+        }
+    }
+    return directory;
+}
+
+MemberDirectory MemberDirectory::load(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path + ": cannot open");
+    return parse(in, path);
+}
+
+const Member *MemberDirectory::byTid(std::string_view tid) const
+{
+    const auto it = m_byTid.find(std::string(tid));
+    return it == m_byTid.end() ? nullptr : &m_members[it->second];
+}
+
+const Member *MemberDirectory::byEmail(std::string_view email) const
+{
+    const auto it = m_byEmail.find(lowerAscii(email));
+    return it == m_byEmail.end() ? nullptr : &m_members[it->second];
+}
+
+} // namespace pevo::service

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pevo::service {
+
+// One member of the stand-in service. Texts are UTF-8 as read from the data file.
+struct Member {
+    std::string tid;
+    std::string name;
+    std::string email;
+    std::string password;
+    std::vector<std::string> friends;
+    bool scriptError = false;
+};
+
+// The members read from a data file: UTF-8, tab-separated, '#' starts a comment line.
+// Columns: tid, display name, email, password, friend tids (comma separated), flags.
+class MemberDirectory {
+public:
+    // Throws std::runtime_error("<source>:<line>: <reason>") on a malformed file.
+    static MemberDirectory parse(std::istream &in, const std::string &sourceName);
+    static MemberDirectory load(const std::string &path);
+
+    const Member *byTid(std::string_view tid) const;
+    // Emails compare without regard to ASCII letter case.
+    const Member *byEmail(std::string_view email) const;
+    std::size_t size() const { return m_members.size(); }
+
+private:
+    std::vector<Member> m_members;
+    std::unordered_map<std::string, std::size_t> m_byTid;
+    std::unordered_map<std::string, std::size_t> m_byEmail;
+};
+
+} // namespace pevo::service

@@ -1,0 +1,169 @@
+#include "service/pages.h"
+
+namespace pevo::service::pages {
+
+namespace {
+
+std::string document(std::string_view title, std::string_view body)
+{
+    std::string html
+        = "<!DOCTYPE html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"euc-kr\">\n<title>";
+    html += title;
+    html += "</title>\n</head>\n<body>\n";
+    html += body;
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+std::string loginPrompt()
+{
+    return "<p>로그인이 필요합니다. <a href=\"/main2/login.asp\">로그인</a></p>\n";
+}
+
+} // namespace
+
+std::string htmlEscape(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string notice()
+{
+    return document("PEvo 공지",
+        "<h1>PEvo - 페보에 오신 것을 환영합니다</h1>\n"
+        "<p>이 서비스는 시연용 싸이월드입니다. 로그인 버튼을 눌러 일촌 미니홈피 파도타기를 "
+        "시작해 보세요.</p>\n"
+        "<p>체험용 계정: 아이디 <b>demo@pevo.test</b>, 비밀번호 <b>pevo1234</b></p>\n");
+}
+
+std::string login(std::string_view email, bool failed)
+{
+    std::string body = "<h1>싸이월드 로그인</h1>\n";
+    if (failed)
+        body += "<p class=\"error\">아이디 또는 비밀번호가 올바르지 않습니다.</p>\n";
+    // The program ticks the fields by name and submits with the body's fourth input,
+    // so the form holds exactly these four inputs in this order.
+    body += "<form name=\"loginForm\" method=\"post\" action=\"/main2/login.asp\">\n"
+            "<p><label><input type=\"checkbox\" name=\"safechk\" id=\"safechk\" value=\"1\"> "
+            "보안접속</label></p>\n"
+            "<p><label>이메일 <input type=\"text\" name=\"email\" id=\"email\" value=\"";
+    body += htmlEscape(email);
+    body += "\"></label></p>\n"
+            "<p><label>비밀번호 <input type=\"password\" name=\"passwd\" "
+            "id=\"passwd\"></label></p>\n"
+            "<p><input type=\"submit\" value=\"로그인\"></p>\n"
+            "</form>\n";
+    return document("싸이월드 로그인", body);
+}
+
+std::string portalMain(const Member *member)
+{
+    std::string body = "<h1>싸이월드</h1>\n";
+    if (member) {
+        body += "<p>" + htmlEscape(member->name) + "님, 반갑습니다.</p>\n";
+        body += "<p><a href=\"/main2/logout.asp\">로그아웃</a></p>\n";
+    } else {
+        body += loginPrompt();
+    }
+    // A frame gives the page more than one document-complete event, as the real one did.
+    body += "<iframe id=\"news\" src=\"/common/main_news.asp\" width=\"400\" "
+            "height=\"120\"></iframe>\n";
+    return document("싸이월드", body);
+}
+
+std::string portalNews()
+{
+    return document("싸이월드 소식",
+        "<ul>\n"
+        "<li>도토리 선물하기 이벤트가 시작되었습니다.</li>\n"
+        "<li>미니홈피 스킨이 새로 나왔습니다.</li>\n"
+        "</ul>\n");
+}
+
+std::string logout()
+{
+    return document("싸이월드 로그아웃",
+        "<p>로그아웃되었습니다.</p>\n<p><a href=\"/main2/login.asp\">다시 로그인</a></p>\n");
+}
+
+std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members)
+{
+    std::string body;
+    if (viewer)
+        body += "<script>var myuser_id=\"" + htmlEscape(viewer->tid) + "\";</script>\n";
+    else
+        body += loginPrompt();
+    body += "<form name=\"onedegForm\">\n"
+            "<select name=\"bgm\"><option value=\"off\">배경음악 끄기</option></select>\n"
+            "<select name=\"onedeg\" onchange=\"if (this.value) location.href = this.value;\">\n"
+            "<option value=\"\">일촌 선택</option>\n";
+    if (viewer && owner) {
+        for (const std::string &friendTid : owner->friends) {
+            const Member *friendMember = members.byTid(friendTid);
+            if (!friendMember)
+                continue;
+            body += "<option value=\"/pims/main/pims_main.asp?tid=" + htmlEscape(friendTid)
+                + "&amp;inmec=ok\">" + htmlEscape(friendMember->name) + "</option>\n";
+        }
+    }
+    body += "<option value=\"#onedeg\">일촌 전체 보기</option>\n"
+            "</select>\n"
+            "</form>\n";
+    return document("일촌 목록", body);
+}
+
+std::string miniHome(const Member *owner)
+{
+    if (!owner) {
+        return document("미니홈피", "<p>존재하지 않는 미니홈피입니다.</p>\n");
+    }
+    const std::string name = htmlEscape(owner->name);
+    std::string body = "<h1>" + name
+        + "님의 미니홈피</h1>\n"
+          "<p>오늘도 좋은 하루 보내세요.</p>\n"
+          "<p><a id=\"popup\" href=\"/pims/main/pims_popup.asp?tid="
+        + htmlEscape(owner->tid) + "\" target=\"_blank\">방명록 쓰기</a></p>\n";
+    if (owner->scriptError) {
+        body += "<script>window.addEventListener(\"load\", function () { "
+                "throw new Error(\"minihome script error\"); });</script>\n";
+    }
+    return document(name + "님의 미니홈피", body);
+}
+
+std::string guestbookPopup(const Member *owner)
+{
+    if (!owner)
+        return document("방명록", "<p>존재하지 않는 미니홈피입니다.</p>\n");
+    const std::string name = htmlEscape(owner->name);
+    return document(name + " 방명록",
+        "<p>" + name
+            + "님의 방명록입니다.</p>\n"
+              "<p><button type=\"button\" onclick=\"window.close()\">닫기</button></p>\n");
+}
+
+std::string notFound()
+{
+    return document("페이지 없음", "<p>페이지를 찾을 수 없습니다.</p>\n");
+}
+
+} // namespace pevo::service::pages

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "service/members.h"
+
+#include <string>
+#include <string_view>
+
+// The service's pages as UTF-8 HTML; the routes convert them to EUC-KR on output.
+// A null member means there is no such member or no session.
+namespace pevo::service::pages {
+
+// Escapes & < > " so member-provided text cannot break the markup.
+std::string htmlEscape(std::string_view text);
+
+std::string notice();
+// failed adds the login error message; email refills the field.
+std::string login(std::string_view email, bool failed);
+std::string portalMain(const Member *member);
+std::string portalNews();
+std::string logout();
+// viewer is the session's member (it gives the myuser_id script line); the friends
+// of owner are listed only when there is a viewer.
+std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members);
+std::string miniHome(const Member *owner);
+std::string guestbookPopup(const Member *owner);
+std::string notFound();
+
+} // namespace pevo::service::pages

@@ -1,0 +1,82 @@
+#include "service/requestlog.h"
+
+namespace pevo::service {
+
+namespace {
+
+// Tabs and line breaks would split a field or a line.
+void appendField(std::string &line, std::string_view field)
+{
+    for (const char c : field)
+        line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+}
+
+std::string maskPassword(std::string_view query)
+{
+    std::string masked;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos)
+            end = query.size();
+        const std::string_view pair = query.substr(start, end - start);
+        if (pair.substr(0, pair.find('=')) == "passwd")
+            masked += "passwd=*";
+        else
+            masked += pair;
+        if (end < query.size())
+            masked += '&';
+        start = end + 1;
+    }
+    return masked;
+}
+
+} // namespace
+
+std::string requestLogLine(std::string_view server, std::string_view method,
+    std::string_view target, std::string_view userAgent)
+{
+    const std::size_t question = target.find('?');
+    const std::string_view path = target.substr(0, question);
+    const std::string_view query
+        = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+
+    std::string line;
+    appendField(line, server);
+    line += '\t';
+    appendField(line, method);
+    line += '\t';
+    appendField(line, path);
+    line += '\t';
+    appendField(line, maskPassword(query));
+    line += '\t';
+    appendField(line, userAgent);
+    line += '\n';
+    return line;
+}
+
+RequestLog::~RequestLog()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool RequestLog::open(const std::string &path)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_file)
+        std::fclose(m_file);
+    m_file = std::fopen(path.c_str(), "a");
+    return m_file != nullptr;
+}
+
+void RequestLog::write(const std::string &line)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_file)
+        return;
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fflush(m_file);
+}
+
+} // namespace pevo::service

@@ -1,0 +1,156 @@
+#include "service/routes.h"
+
+#include "service/euckr.h"
+#include "service/pages.h"
+
+namespace pevo::service {
+
+namespace {
+
+const char sessionCookie[] = "PEVOSESSION";
+
+void sendPage(httplib::Response &response, const std::string &utf8Html)
+{
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(euckr::fromUtf8(utf8Html), "text/html; charset=euc-kr");
+}
+
+std::string cookieValue(const httplib::Request &request, std::string_view name)
+{
+    const std::size_t count = request.get_header_value_count("Cookie");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string header = request.get_header_value("Cookie", i);
+        std::size_t start = 0;
+        while (start < header.size()) {
+            std::size_t end = header.find(';', start);
+            if (end == std::string::npos)
+                end = header.size();
+            std::string_view pair = std::string_view(header).substr(start, end - start);
+            while (!pair.empty() && pair.front() == ' ')
+                pair.remove_prefix(1);
+            const std::size_t equals = pair.find('=');
+            if (equals != std::string_view::npos && pair.substr(0, equals) == name)
+                return std::string(pair.substr(equals + 1));
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Routes::Routes(const MemberDirectory &members, RequestLog &log)
+    : m_members(members)
+    , m_log(log)
+{
+}
+
+void Routes::installCommon(httplib::Server &server, std::string serverName)
+{
+    // Logged before routing, so the line is in the file before the answer leaves.
+    server.set_pre_routing_handler(
+        [this, serverName](const httplib::Request &request, httplib::Response &) {
+            m_log.write(requestLogLine(serverName, request.method, request.target,
+                request.get_header_value("User-Agent")));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
+        if (response.status == 404)
+            sendPage(response, pages::notFound());
+    });
+}
+
+void Routes::installPortal(httplib::Server &server)
+{
+    installCommon(server, "portal");
+    server.Get("/notice.html", [](const httplib::Request &, httplib::Response &response) {
+        sendPage(response, pages::notice());
+    });
+    server.Get("/main2/login.asp", [](const httplib::Request &, httplib::Response &response) {
+        sendPage(response, pages::login({}, false));
+    });
+    server.Post(
+        "/main2/login.asp", [this](const httplib::Request &request, httplib::Response &response) {
+            loginSubmit(request, response);
+        });
+    server.Get(
+        "/common/main.asp", [this](const httplib::Request &request, httplib::Response &response) {
+            sendPage(response, pages::portalMain(sessionMember(request)));
+        });
+    server.Get("/common/main_news.asp", [](const httplib::Request &, httplib::Response &response) {
+        sendPage(response, pages::portalNews());
+    });
+    server.Get(
+        "/main2/logout.asp", [this](const httplib::Request &request, httplib::Response &response) {
+            logout(request, response);
+        });
+}
+
+void Routes::installMiniHome(httplib::Server &server)
+{
+    installCommon(server, "minihome");
+    server.Get("/pims/main/pims_main_onedeg.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
+            friendList(request, response);
+        });
+    server.Get("/pims/main/pims_main.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
+            sendPage(response, pages::miniHome(queryMember(request)));
+        });
+    server.Get("/pims/main/pims_popup.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
+            sendPage(response, pages::guestbookPopup(queryMember(request)));
+        });
+}
+
+const Member *Routes::sessionMember(const httplib::Request &request) const
+{
+    const std::string token = cookieValue(request, sessionCookie);
+    if (token.empty())
+        return nullptr;
+    const std::optional<std::string> tid = m_sessions.tidOf(token);
+    return tid ? m_members.byTid(*tid) : nullptr;
+}
+
+const Member *Routes::queryMember(const httplib::Request &request) const
+{
+    return m_members.byTid(request.get_param_value("tid"));
+}
+
+void Routes::loginSubmit(const httplib::Request &request, httplib::Response &response)
+{
+    // The form comes from an EUC-KR page, so the browser sends its fields in that code page.
+    const std::string email = euckr::toUtf8(request.get_param_value("email"));
+    const std::string password = euckr::toUtf8(request.get_param_value("passwd"));
+    const Member *member = m_members.byEmail(email);
+    if (!member || member->password != password) {
+        sendPage(response, pages::login(email, true));
+        return;
+    }
+    const std::string token = m_sessions.create(member->tid);
+    response.set_header(
+        "Set-Cookie", std::string(sessionCookie) + "=" + token + "; Path=/; HttpOnly");
+    response.set_redirect("/common/main.asp", 302);
+}
+
+void Routes::logout(const httplib::Request &request, httplib::Response &response)
+{
+    const std::string token = cookieValue(request, sessionCookie);
+    if (!token.empty())
+        m_sessions.remove(token);
+    response.set_header("Set-Cookie",
+        std::string(sessionCookie)
+            + "=; Path=/; Max-Age=0; Expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly");
+    sendPage(response, pages::logout());
+}
+
+void Routes::friendList(const httplib::Request &request, httplib::Response &response)
+{
+    const Member *viewer = sessionMember(request);
+    // Without a query the page is the viewer's own; the program reads its id there.
+    const bool hasQuery = request.target.find('?') != std::string::npos;
+    const Member *owner = hasQuery ? queryMember(request) : viewer;
+    sendPage(response, pages::friendList(viewer, owner, m_members));
+}
+
+} // namespace pevo::service

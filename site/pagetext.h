@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace pevo {
+
+class EmbeddedWB;
+
+// The markup of the page now shown (inside its root element) as 8-bit text,
+// in the form the page markers are written for.
+QByteArray pageText(EmbeddedWB &browser);
+
+// The logged-in member's id from the script line that assigns it
+// (myuser_id="...";) in the friend page's markup.
+QByteArray extractMyUserId(const QByteArray &page);
+
+} // namespace pevo

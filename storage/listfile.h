@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+// A list file keeps one list view of the main window: its rows together with
+// its position, hint, columns, flags, tab order and view style. The window
+// maps its list views to and from ListDescription; everything here works
+// without a window. Texts are CP949 bytes.
+namespace pevo {
+
+struct ListColumn {
+    QByteArray caption;
+    int width = 50;
+
+    friend bool operator==(const ListColumn &, const ListColumn &) = default;
+};
+
+struct ListRow {
+    QByteArray caption;
+    QList<QByteArray> subItems;
+
+    friend bool operator==(const ListRow &, const ListRow &) = default;
+};
+
+struct ListDescription {
+    QByteArray name;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    QByteArray hint;
+    QList<ListColumn> columns;
+    QList<ListRow> rows;
+    bool multiSelect = false;
+    bool readOnly = false;
+    bool rowSelect = false;
+    int tabOrder = -1;
+    bool reportView = false;
+
+    friend bool operator==(const ListDescription &, const ListDescription &) = default;
+};
+
+// Tells whether another control of the window already bears this name.
+using NameTakenCheck = std::function<bool(const QByteArray &name)>;
+
+// True for a regular file whose modification time fits a DOS date
+// (1980-01-01 to 2107-12-31, local time).
+bool ListFileExists(const QString &path);
+
+// Replaces the file atomically: a failed save leaves the previous file whole.
+// New files get mode 0600; an existing file keeps its mode.
+void SaveListFile(const ListDescription &list, const QString &path);
+
+// Applies the file's entries to list in file order. On failure what was
+// applied before stays applied and pevo::Error is thrown.
+void LoadListFile(
+    ListDescription &list, const QString &path, const NameTakenCheck &nameTakenByAnotherControl);
+
+// The same for the whole content of a file (header and list stream) on a
+// device, so that tests and the fuzzer need no file.
+void writeListStream(const ListDescription &list, QIODevice *device);
+void readListStream(
+    ListDescription &list, QIODevice *device, const NameTakenCheck &nameTakenByAnotherControl);
+
+// Value tags of the list stream.
+namespace listtag {
+inline constexpr char End = 0x00;
+inline constexpr char ListItem = 0x01;
+inline constexpr char Int8 = 0x02;
+inline constexpr char Int16 = 0x03;
+inline constexpr char Int32 = 0x04;
+inline constexpr char String = 0x06;
+inline constexpr char Ident = 0x07;
+inline constexpr char False = 0x08;
+inline constexpr char True = 0x09;
+inline constexpr char Binary = 0x0A;
+inline constexpr char LongString = 0x0C;
+inline constexpr char Collection = 0x0E;
+inline constexpr char WideString = 0x12;
+inline constexpr char Utf8String = 0x14;
+} // namespace listtag
+
+} // namespace pevo

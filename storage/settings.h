@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ini/inifile.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The steps the main window takes on the settings file at start-up and close.
+namespace pevo::settings {
+
+inline constexpr char kFileName[] = "peVO.ini";
+inline constexpr char kSection[] = "peVO";
+inline constexpr char kSaveDat[] = "saveDAT";
+inline constexpr char kAutoLogin[] = "AutoLogin";
+inline constexpr char kLoginId[] = "LoginID";
+inline constexpr char kPassWd[] = "PassWD";
+
+// The settings file in currentDir, the directory at start-up.
+QString filePath(const QString &currentDir);
+
+// A check-box state: any integer other than zero is checked; a missing key or
+// a value that is not a 32-bit integer is unchecked.
+bool readFlag(const IniFile &file, const char *key);
+void writeFlag(IniFile &file, const char *key, bool checked);
+
+// The stored text unscrambled with the configured key; empty when missing.
+// Throws the HexToStr error when the stored value is damaged.
+QByteArray readCredential(const IniFile &file, const char *key);
+
+// Stores plain without its leading and trailing bytes 0 to 32, scrambled.
+void writeCredential(IniFile &file, const char *key, const QByteArray &plain);
+
+} // namespace pevo::settings

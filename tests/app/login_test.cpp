@@ -1,0 +1,254 @@
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
+#include "tests/support/apptest.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace pevo;
+using namespace pevo::test;
+
+namespace {
+
+const QString kLogin = QStringLiteral("로그인");
+const QString kLogout = QStringLiteral("로그아웃");
+
+QStringList rows(const ListView &list)
+{
+    QStringList result;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        result << list.topLevelItem(i)->text(0) + QLatin1Char('|') + list.topLevelItem(i)->text(1);
+    return result;
+}
+
+// The friends of the test user as the friend page shows them: names as cut
+// from the markup, blanks and character references kept.
+const QStringList kFriends = {
+    QStringLiteral("가나다(라마바)|22222222"),   QStringLiteral(" 앞공백(이앞)|33333333"),
+    QStringLiteral("톰&amp;제리(김톰)|44444444"), QStringLiteral("가나다(라마바)|55555555"),
+    QStringLiteral("고장난홈피(조버그)|66666666"), QStringLiteral("페보지기(만든이)|20061004"),
+};
+
+QVariant pageValue(EmbeddedWB &browser, const char *element, const char *property)
+{
+    return browser.lateBound(
+        {QJsonObject{{"get", "Document"}}, QJsonObject{{"get", "all"}},
+         QJsonObject{{"call", "item"}, {"args", QJsonArray{QString::fromLatin1(element)}}},
+         QJsonObject{{"get", QString::fromLatin1(property)}}});
+}
+
+}  // namespace
+
+class LoginTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<AppHarness> app;
+
+    void typeCredentials(const QString &id, const QString &password, bool autoLogin)
+    {
+        TForm1 &form = *app->form;
+        form.txtLogin->setText(id);
+        form.txtPasswd->setText(password);
+        form.chkAutoLogin->setChecked(autoLogin);
+    }
+
+    bool waitForLogin() const
+    {
+        return QTest::qWaitFor([this] { return app->form->btnLogin->text() == kLogout; }, 30000);
+    }
+
+    qsizetype countRequests(const QString &path, const QString &query, qsizetype mark) const
+    {
+        qsizetype n = 0;
+        for (const ServedRequest &r : service->requestsSince(mark))
+            n += (r.path == path && r.query.startsWith(query)) ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        service = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"));
+        QVERIFY(service->isRunning());
+    }
+
+    void init()
+    {
+        app = std::make_unique<AppHarness>(service->endpoints());
+        app->open();
+        QVERIFY(waitForPage(*app->form));
+    }
+
+    void cleanup() { app.reset(); }
+
+    void automaticLoginFillsTheFriendList()
+    {
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("  tester@pevo.test "), QStringLiteral("test1234\t"), true);
+        const qsizetype mark = service->mark();
+        form.btnLogin->click();
+        QVERIFY(form.Panel1->isHidden());
+        QVERIFY(waitForLogin());
+
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QVERIFY(form.LoggedIn);
+        QVERIFY(!form.LoginPending);
+        QCOMPARE(form.MyUserId, QByteArray("11111111"));
+        QCOMPARE(rows(*form.ListView1), kFriends);
+        QCOMPARE(form.ListView2->topLevelItemCount(), 0);
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 6"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 0"));
+        QVERIFY(form.btnRandom->isEnabled());
+        QVERIFY(form.btnLogin->isEnabled());
+
+        // The friend page was asked for with the user's id, then the own page.
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),
+                               QStringLiteral("tid=11111111&otype=your&build_on=1"), mark), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+                          QStringLiteral("tid=11111111&urlstr=&urlstrsub="), mark), 1, 20000);
+        for (const ServedRequest &r : service->requestsSince(mark))
+            QCOMPARE(r.userAgent, QStringLiteral("Mozilla/4.0 (compatible; PEvo)"));
+    }
+
+    void withoutAutomaticLoginTheUserSubmits()
+    {
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
+        form.btnLogin->click();
+        QVERIFY(form.LoginPending);
+        QVERIFY(!form.LoggedIn);
+        QVERIFY(form.Panel1->isHidden());
+        QCOMPARE(form.btnLogin->text(), kLogin);
+        EmbeddedWB &browser = *form.EmbeddedWB1;
+        QCOMPARE(pageValue(browser, "safechk", "checked").toBool(), true);
+        QCOMPARE(pageValue(browser, "email", "value").toString(), QString());
+
+        // The user types into the page and submits it by hand.
+        browser.page()->runJavaScript(QStringLiteral(
+            "document.getElementById('email').value='tester@pevo.test';"
+            "document.getElementById('passwd').value='test1234';"
+            "document.getElementsByTagName('input')[3].click();"));
+        QVERIFY(waitForLogin());
+        QCOMPARE(form.MyUserId, QByteArray("11111111"));
+        QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
+    }
+
+    void aWrongPasswordLeavesTheLoginPending()
+    {
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), true);
+        const qsizetype mark = service->mark();
+        form.btnLogin->click();
+        QTRY_VERIFY_WITH_TIMEOUT(countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
+        QVERIFY(waitForPage(form));
+        QTest::qWait(300);
+        QVERIFY(form.LoginPending);
+        QVERIFY(!form.LoggedIn);
+        QCOMPARE(form.btnLogin->text(), kLogin);
+        QVERIFY(app->errors.isEmpty());
+        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(QStringLiteral("올바르지 않습니다")));
+    }
+
+    void onlyThePortalMainPageItselfCompletesALogin_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("letter case") << QStringLiteral("/common/Main.asp");
+        QTest::newRow("trailing slash") << QStringLiteral("/common/main.asp/");
+        QTest::newRow("query") << QStringLiteral("/common/main.asp?x=1");
+        QTest::newRow("fragment") << QStringLiteral("/common/main.asp#top");
+    }
+
+    void onlyThePortalMainPageItselfCompletesALogin()
+    {
+        QFETCH(QString, suffix);
+        TForm1 &form = *app->form;
+        form.LoginPending = true;
+        form.EmbeddedWB1->Navigate(QString::fromLatin1(service->endpoints().PortalBase) + suffix);
+        QVERIFY(waitForPage(form));
+        QTest::qWait(200);
+        QVERIFY(form.LoginPending);
+        QVERIFY(!form.LoggedIn);
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void aLoginPageWithoutTheCheckBoxReportsAnError()
+    {
+        // The mini-homepage server has no login page: "safechk" is missing.
+        Endpoints wrong = service->endpoints();
+        wrong.PortalBase = wrong.MiniHomeBase;
+        app = std::make_unique<AppHarness>(wrong);
+        TForm1 &form = app->open();
+        form.btnLogin->click();
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(QStringLiteral("safechk")), qPrintable(app->errors[0]));
+        QVERIFY(form.LoginPending);
+        QVERIFY(!form.LoggedIn);
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+    }
+
+    void visitsMoveFriendsAndLogoutEmptiesTheLists()
+    {
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), true);
+        form.btnLogin->click();
+        QVERIFY(waitForLogin());
+        QVERIFY(waitForPage(form));
+
+        // A double-click visits the selected friend and moves it.
+        qsizetype mark = service->mark();
+        form.ListView1->topLevelItem(1)->setSelected(true);
+        form.lists().friendDoubleClick();
+        QVERIFY(waitForPage(form));
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=33333333&"), mark), 1);
+        QCOMPARE(form.ListView2->topLevelItemCount(), 1);
+        QCOMPARE(form.ListView2->topLevelItem(0)->text(1), QStringLiteral("33333333"));
+
+        // The random visit opens one friend and moves it.
+        mark = service->mark();
+        form.btnRandom->click();
+        QVERIFY(waitForPage(form));
+        QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size() - 2);
+        const QString moved = form.ListView2->topLevelItem(1)->text(1);
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=") + moved + QLatin1Char('&'), mark), 1);
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 4"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 2"));
+
+        mark = service->mark();
+        form.btnLogin->click();
+        QCOMPARE(form.btnLogin->text(), kLogin);
+        QVERIFY(form.btnLogin->isEnabled());
+        QVERIFY(!form.LoggedIn);
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+        QCOMPARE(form.ListView2->topLevelItemCount(), 0);
+        // The counters keep the numbers they showed.
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 4"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 2"));
+        QCOMPARE(countRequests(QStringLiteral("/main2/logout.asp"), QString(), mark), 1);
+        // No list file without "방문 기록 저장".
+        QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void aMemberWithoutFriendsGetsAnEmptyList()
+    {
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("loner@pevo.test"), QStringLiteral("loner1234"), true);
+        form.btnLogin->click();
+        QVERIFY(waitForLogin());
+        QCOMPARE(form.MyUserId, QByteArray("77777777"));
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
+    }
+};
+
+PEVO_WEBENGINE_TEST_MAIN(LoginTest)
+#include "login_test.moc"

@@ -1,0 +1,139 @@
+#include "lists/listview.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using pevo::FriendEntry;
+using pevo::ListView;
+
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+class ListViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A shown list of the window's size with rows "r0".."r{n-1}".
+    static void fill(ListView &list, int rows)
+    {
+        list.resize(241, 113);
+        for (int i = 0; i < rows; ++i)
+            list.addFriend({ "r" + QByteArray::number(i), QByteArray::number(i) });
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+    }
+
+    static QPoint rowCentre(ListView &list, int row)
+    {
+        return list.visualItemRect(list.topLevelItem(row)).center();
+    }
+
+private slots:
+    void keepsTheDesignedColumnWidthsWhenShown()
+    {
+        ListView list;
+        fill(list, 1);
+        QCOMPARE(list.headerItem()->text(0), QStringLiteral("Name"));
+        QCOMPARE(list.headerItem()->text(1), QStringLiteral("Tid"));
+        QCOMPARE(list.columnWidth(0), 150);
+        QCOMPARE(list.columnWidth(1), 70);
+    }
+
+    void hintIsNotATooltip()
+    {
+        ListView list;
+        list.setHint("\xB4\xF5\xBA\xED");
+        QCOMPARE(list.hint(), QByteArray("\xB4\xF5\xBA\xED"));
+        QVERIFY(list.toolTip().isEmpty());
+        QCOMPARE(list.tabOrderPlace(), -1);
+    }
+
+    void rowsKeepTheirBytesAndOrder()
+    {
+        ListView list;
+        const FriendEntry first { "\xB0\xA1\xB3\xAA", " 123\r\n" };
+        const FriendEntry second { "abc", "456" };
+        list.addFriend(first);
+        list.addFriend(second);
+        QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("가나"));
+        QVERIFY(list.entryAt(0) == first);
+        QVERIFY(list.entryAt(1) == second);
+        QVERIFY(list.entryAt(2) == FriendEntry {});
+    }
+
+    void selectedIndexIsTheLowestSelectedRow()
+    {
+        ListView list;
+        fill(list, 6);
+        QCOMPARE(list.selectedIndex(), -1);
+        QCOMPARE(list.selectedCount(), 0);
+        // Selected in reverse so that the selection order differs from the list order.
+        list.topLevelItem(5)->setSelected(true);
+        list.topLevelItem(2)->setSelected(true);
+        QCOMPARE(list.selectedIndex(), 2);
+        QCOMPARE(list.selectedCount(), 2);
+    }
+
+    void rightPressLeavesTheSelectionToTheHandler()
+    {
+        ListView list;
+        fill(list, 4);
+        list.topLevelItem(0)->setSelected(true);
+        QSignalSpy downs(&list, &ListView::mouseDown);
+        const QPoint at = rowCentre(list, 2);
+        QTest::mousePress(list.viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(downs.size(), 1);
+        QCOMPARE(downs[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(downs[0][1].toPoint(), at);
+        QCOMPARE(list.selectedIndex(), 0);
+        QCOMPARE(list.selectedCount(), 1);
+    }
+
+    void leftPressSelectsBeforeTheSignal()
+    {
+        ListView list;
+        fill(list, 4);
+        list.topLevelItem(0)->setSelected(true);
+        int selectedAtSignal = -2;
+        connect(
+            &list, &ListView::mouseDown, &list, [&] { selectedAtSignal = list.selectedIndex(); });
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, rowCentre(list, 2));
+        QCOMPARE(selectedAtSignal, 2);
+        QCOMPARE(list.selectedCount(), 1);
+    }
+
+    void doubleClick_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("onRow");
+        QTest::addColumn<int>("dblClicks");
+        QTest::newRow("left on a row") << Qt::LeftButton << true << 1;
+        QTest::newRow("left below the rows") << Qt::LeftButton << false << 1;
+        QTest::newRow("right on a row") << Qt::RightButton << true << 0;
+        QTest::newRow("middle on a row") << Qt::MiddleButton << true << 0;
+    }
+
+    // Sent through the window so that the events reach the list in the
+    // order a real mouse makes: press, release, double-click, release.
+    void doubleClick()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, onRow);
+        QFETCH(int, dblClicks);
+        ListView list;
+        fill(list, 2);
+        QSignalSpy clicks(&list, &ListView::dblClick);
+        QSignalSpy downs(&list, &ListView::mouseDown);
+        const QPoint at = onRow ? rowCentre(list, 1) : QPoint(20, list.viewport()->height() - 5);
+        QTest::mouseDClick(list.windowHandle(), button, {}, list.viewport()->mapTo(&list, at));
+        QCOMPARE(clicks.size(), dblClicks);
+        // One press signal for each press of the button.
+        QCOMPARE(downs.size(), 2);
+        QCOMPARE(downs[1][0].value<Qt::MouseButton>(), button);
+        if (button == Qt::RightButton)
+            QCOMPARE(list.selectedCount(), 0);
+    }
+};
+
+QTEST_MAIN(ListViewTest)
+#include "listview_test.moc"

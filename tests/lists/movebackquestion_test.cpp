@@ -1,0 +1,65 @@
+#include "lists/movebackquestion.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+class MoveBackQuestionTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Runs answer inside the dialog's own loop once it shows.
+    static void whenShown(std::function<void(QMessageBox *)> answer)
+    {
+        QTimer::singleShot(0, qApp, [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            answer(box);
+        });
+    }
+
+private slots:
+    void theBox()
+    {
+        QCOMPARE(pevo::kMoveBackQuestion.count(QLatin1Char('\r')), 1);
+        whenShown([](QMessageBox *box) {
+            QCOMPARE(box->windowTitle(), QStringLiteral("Information"));
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            QCOMPARE(box->text(),
+                QStringLiteral("모든 일촌에 방문 하셨습니다.\n"
+                               "방문하신 일촌을 다시 일촌 목록으로 돌리시겠습니까?"));
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+            QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("&No"));
+            const QRect screen = box->screen()->geometry();
+            QVERIFY((box->frameGeometry().center() - screen.center()).manhattanLength() <= 2);
+            box->button(QMessageBox::No)->click();
+        });
+        pevo::askMoveBackQuestion();
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Enter takes the default") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("n") << int(Qt::Key_N) << false;
+        QTest::newRow("y") << int(Qt::Key_Y) << true;
+    }
+
+    void answers()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, yes);
+        whenShown([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
+        QCOMPARE(pevo::askMoveBackQuestion(), yes);
+    }
+};
+
+QTEST_MAIN(MoveBackQuestionTest)
+#include "movebackquestion_test.moc"

@@ -1,0 +1,558 @@
+#include "lists/listmenus.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using pevo::ListView;
+using pevo::VisitLists;
+
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+namespace {
+
+struct Row {
+    QString name;
+    QString tid;
+};
+
+// The two lists with their labels and menus as the window holds them, with
+// the visits, questions and pop-ups recorded instead of carried out.
+struct Lists {
+    QWidget window;
+    ListView *friends = new ListView(&window);
+    ListView *visited = new ListView(&window);
+    QLabel *lblPer = new QLabel(QStringLiteral("일촌 목록"), &window);
+    QLabel *lblVistPer = new QLabel(QStringLiteral("방문한 일촌 목록"), &window);
+    pevo::ListMenus menus = pevo::createListMenus(&window);
+    VisitLists lists { friends, visited, lblPer, lblVistPer, menus };
+
+    QList<QByteArray> visits;
+    int questions = 0;
+    bool answer = false;
+    QList<QPair<QMenu *, QPoint>> popups;
+
+    Lists()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : { static_cast<QWidget *>(friends), static_cast<QWidget *>(visited),
+                 static_cast<QWidget *>(lblPer), static_cast<QWidget *>(lblVistPer) })
+            layout->addWidget(w);
+        lists.visit = [this](const QByteArray &tid) { visits.append(tid); };
+        lists.askMoveAllBack = [this] {
+            ++questions;
+            return answer;
+        };
+        lists.popup = [this](QMenu *menu, const QPoint &at) { popups.append({ menu, at }); };
+    }
+
+    void show()
+    {
+        window.resize(300, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+void fill(ListView *list, const QList<Row> &rows)
+{
+    for (const Row &row : rows)
+        list->addFriend({ pevo::cp949::fromUnicode(row.name), pevo::cp949::fromUnicode(row.tid) });
+}
+
+// Rows named and numbered by a prefix: "f0".."f{n-1}" with tids "0".."n-1".
+void fillNumbered(ListView *list, const QString &prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        fill(list, { { prefix + QString::number(i), QString::number(i) } });
+}
+
+QStringList column(const ListView *list, int col)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts.append(list->topLevelItem(i)->text(col));
+    return texts;
+}
+
+QStringList names(const ListView *list)
+{
+    return column(list, 0);
+}
+
+QList<int> selectedRows(const ListView *list)
+{
+    QList<int> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->isSelected())
+            rows.append(i);
+    }
+    return rows;
+}
+
+void select(ListView *list, const QList<int> &rows)
+{
+    for (int row : rows)
+        list->topLevelItem(row)->setSelected(true);
+}
+
+enum class Handler { FriendDblClick, VisitedDblClick, SVisit, VisitedVisit };
+
+void run(VisitLists &lists, Handler handler)
+{
+    switch (handler) {
+    case Handler::FriendDblClick:
+        return lists.friendDoubleClick();
+    case Handler::VisitedDblClick:
+        return lists.visitedDoubleClick();
+    case Handler::SVisit:
+        return lists.visitFriendWithoutMoving();
+    case Handler::VisitedVisit:
+        return lists.visitVisited();
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Handler)
+
+class VisitListsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void counterTexts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("friends");
+        QTest::addColumn<QString>("visited");
+        QTest::newRow("empty") << 0 << QStringLiteral("일촌 목록 : 0")
+                               << QStringLiteral("방문한 일촌 목록 : 0");
+        QTest::newRow("no grouping") << 12345 << QStringLiteral("일촌 목록 : 12345")
+                                     << QStringLiteral("방문한 일촌 목록 : 12345");
+    }
+
+    void counterTexts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, friends);
+        QFETCH(QString, visited);
+        QCOMPARE(VisitLists::friendCounterText(count), friends);
+        QCOMPARE(VisitLists::visitedCounterText(count), visited);
+    }
+
+    void readTid_data()
+    {
+        QTest::addColumn<QStringList>("subItems");
+        QTest::addColumn<QByteArray>("tid");
+        QTest::newRow("plain") << QStringList { "12345678" } << QByteArray("12345678");
+        QTest::newRow("blanks") << QStringList { "  12345678 " } << QByteArray("12345678");
+        QTest::newRow("line breaks and tabs")
+            << QStringList { "\r\n\t12345678\r\n" } << QByteArray("12345678");
+        QTest::newRow("control characters")
+            << QStringList { QString(QChar(1)) + "123" + QChar(31) } << QByteArray("123");
+        QTest::newRow("inner blanks stay") << QStringList { " 1 2 " } << QByteArray("1 2");
+        QTest::newRow("two sub-items") << QStringList { "12", "34" } << QByteArray("12\r\n34");
+        QTest::newRow("no sub-item") << QStringList {} << QByteArray();
+        QTest::newRow("hangul in CP949") << QStringList { " 가 " } << QByteArray("\xB0\xA1");
+    }
+
+    void readTid()
+    {
+        QFETCH(QStringList, subItems);
+        QFETCH(QByteArray, tid);
+        QTreeWidgetItem row(QStringList { QStringLiteral("name") } + subItems);
+        QCOMPARE(VisitLists::readTid(&row), tid);
+    }
+
+    void listChange_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("direction");
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QStringList>("visited");
+        const QStringList unchangedFriends { "f0", "f1", "f2" };
+        const QStringList unchangedVisited { "v0", "v1" };
+        QTest::newRow("L2R") << 1 << QByteArray("L2R") << QStringList { "f0", "f2" }
+                             << QStringList { "v0", "v1", "f1" };
+        QTest::newRow("R2L") << 0 << QByteArray("R2L") << QStringList { "f0", "f1", "f2", "v0" }
+                             << QStringList { "v1" };
+        QTest::newRow("lower case")
+            << 0 << QByteArray("l2r") << unchangedFriends << unchangedVisited;
+        QTest::newRow("trailing blank")
+            << 0 << QByteArray("R2L ") << unchangedFriends << unchangedVisited;
+        QTest::newRow("trailing zero byte")
+            << 0 << QByteArray("L2R", 4) << unchangedFriends << unchangedVisited;
+        QTest::newRow("empty") << 0 << QByteArray() << unchangedFriends << unchangedVisited;
+        QTest::newRow("no such row")
+            << 3 << QByteArray("L2R") << unchangedFriends << unchangedVisited;
+    }
+
+    void listChange()
+    {
+        QFETCH(int, index);
+        QFETCH(QByteArray, direction);
+        QFETCH(QStringList, friends);
+        QFETCH(QStringList, visited);
+        Lists l;
+        fillNumbered(l.friends, "f", 3);
+        fillNumbered(l.visited, "v", 2);
+        l.lists.ListChange(index, direction);
+        QCOMPARE(names(l.friends), friends);
+        QCOMPARE(names(l.visited), visited);
+        QCOMPARE(l.lblPer->text(), VisitLists::friendCounterText(int(friends.size())));
+        QCOMPARE(l.lblVistPer->text(), VisitLists::visitedCounterText(int(visited.size())));
+        QVERIFY(l.visits.isEmpty());
+    }
+
+    void movedRowKeepsItsAttributes()
+    {
+        Lists l;
+        fillNumbered(l.friends, "f", 2);
+        QTreeWidgetItem *row = l.friends->topLevelItem(0);
+        row->setData(0, Qt::UserRole, 42);
+        row->setData(1, Qt::UserRole + 1, QStringLiteral("attached"));
+        row->setCheckState(0, Qt::Checked);
+        row->setToolTip(1, QStringLiteral("tip"));
+        row->setFlags(row->flags() & ~Qt::ItemIsDragEnabled);
+        row->setSelected(true);
+
+        l.lists.ListChange(0, "L2R");
+
+        QCOMPARE(l.visited->topLevelItemCount(), 1);
+        const QTreeWidgetItem *moved = l.visited->topLevelItem(0);
+        QCOMPARE(moved->text(0), QStringLiteral("f0"));
+        QCOMPARE(moved->text(1), QStringLiteral("0"));
+        QCOMPARE(moved->data(0, Qt::UserRole).toInt(), 42);
+        QCOMPARE(moved->data(1, Qt::UserRole + 1).toString(), QStringLiteral("attached"));
+        QCOMPARE(moved->checkState(0), Qt::Checked);
+        QCOMPARE(moved->toolTip(1), QStringLiteral("tip"));
+        QVERIFY(!(moved->flags() & Qt::ItemIsDragEnabled));
+        QVERIFY(!moved->isSelected());
+        QCOMPARE(l.visited->selectedCount(), 0);
+        QCOMPARE(l.friends->selectedCount(), 0);
+    }
+
+    void randomVisitOfTheLastFriend()
+    {
+        Lists l;
+        fill(l.friends, { { "solo", " 777\r\n" } });
+        fillNumbered(l.visited, "v", 2);
+        l.lists.randomVisit();
+        QCOMPARE(l.visits, QList<QByteArray> { "777" });
+        QCOMPARE(l.friends->topLevelItemCount(), 0);
+        QCOMPARE(names(l.visited), (QStringList { "v0", "v1", "solo" }));
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
+        QCOMPARE(l.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 3"));
+        QCOMPARE(l.questions, 0);
+    }
+
+    void randomVisitMovesTheRowItVisits()
+    {
+        Lists l;
+        fillNumbered(l.friends, "f", 20);
+        for (int i = 0; i < 10; ++i) {
+            l.lists.randomVisit();
+            QCOMPARE(l.visits.size(), i + 1);
+            QCOMPARE(l.visited->topLevelItemCount(), i + 1);
+            QCOMPARE(l.visited->topLevelItem(i)->text(1).toLatin1(), l.visits.last());
+        }
+        QCOMPARE(l.friends->topLevelItemCount(), 10);
+    }
+
+    void randomVisitWithNoFriendLeft_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("friendNames");
+        QTest::addColumn<QStringList>("friendTids");
+        QTest::addColumn<int>("visitedLeft");
+        // A, B, C arrive as C, B, A; the stable sort keeps B before A.
+        QTest::newRow("yes") << true << QStringList { "가", "가", "나" }
+                             << QStringList { "2", "1", "3" } << 0;
+        QTest::newRow("no") << false << QStringList {} << QStringList {} << 3;
+    }
+
+    void randomVisitWithNoFriendLeft()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, friendNames);
+        QFETCH(QStringList, friendTids);
+        QFETCH(int, visitedLeft);
+        Lists l;
+        fill(l.visited, { { "가", "1" }, { "가", "2" }, { "나", "3" } });
+        l.answer = answer;
+        l.lists.randomVisit();
+        QCOMPARE(l.questions, 1);
+        QVERIFY(l.visits.isEmpty());
+        QCOMPARE(names(l.friends), friendNames);
+        QCOMPARE(column(l.friends, 1), friendTids);
+        QCOMPARE(l.visited->topLevelItemCount(), visitedLeft);
+        if (answer) {
+            QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록 : 3"));
+            QCOMPARE(l.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 0"));
+        } else {
+            QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록"));
+        }
+    }
+
+    void allBackWithNothingVisitedStillSorts()
+    {
+        Lists l;
+        fill(l.friends, { { "다", "1" }, { "가", "2" }, { "나", "3" } });
+        l.lists.moveAllBack();
+        QCOMPARE(names(l.friends), (QStringList { "가", "나", "다" }));
+        // Nothing moved, so the counters were not rewritten.
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록"));
+    }
+
+    void doubleClickMovesOnlyTheFirstSelectedRow()
+    {
+        Lists l;
+        fillNumbered(l.friends, "f", 7);
+        select(l.friends, { 5, 2 });
+        l.lists.friendDoubleClick();
+        QCOMPARE(l.visits, QList<QByteArray> { "2" });
+        QCOMPARE(names(l.visited), QStringList { "f2" });
+        QCOMPARE(l.friends->topLevelItem(4)->text(0), QStringLiteral("f5"));
+        QCOMPARE(selectedRows(l.friends), QList<int> { 4 });
+        QCOMPARE(l.visited->selectedCount(), 0);
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록 : 6"));
+        QCOMPARE(l.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 1"));
+    }
+
+    void visitsWithoutMoving_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<bool>("onFriends");
+        QTest::newRow("visited double-click") << Handler::VisitedDblClick << false;
+        QTest::newRow("btnSVisit") << Handler::SVisit << true;
+        QTest::newRow("btnVisitedVisit") << Handler::VisitedVisit << false;
+    }
+
+    void visitsWithoutMoving()
+    {
+        QFETCH(Handler, handler);
+        QFETCH(bool, onFriends);
+        Lists l;
+        fill(l.friends, { { "f0", "0" }, { "f1", " 11\r\n" }, { "f2", "2" }, { "f3", "3" } });
+        fill(l.visited, { { "v0", "0" }, { "v1", "\t22 " }, { "v2", "2" }, { "v3", "3" } });
+        select(onFriends ? l.friends : l.visited, { 3, 1 });
+        run(l.lists, handler);
+        QCOMPARE(l.visits, QList<QByteArray> { onFriends ? "11" : "22" });
+        QCOMPARE(l.friends->topLevelItemCount(), 4);
+        QCOMPARE(l.visited->topLevelItemCount(), 4);
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록"));
+        QCOMPARE(l.lblVistPer->text(), QStringLiteral("방문한 일촌 목록"));
+    }
+
+    void visitsWithNoSelectedRowDoNothing_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::newRow("friend double-click") << Handler::FriendDblClick;
+        QTest::newRow("visited double-click") << Handler::VisitedDblClick;
+        QTest::newRow("btnSVisit") << Handler::SVisit;
+        QTest::newRow("btnVisitedVisit") << Handler::VisitedVisit;
+    }
+
+    void visitsWithNoSelectedRowDoNothing()
+    {
+        QFETCH(Handler, handler);
+        Lists l;
+        fillNumbered(l.friends, "f", 2);
+        fillNumbered(l.visited, "v", 2);
+        run(l.lists, handler);
+        QVERIFY(l.visits.isEmpty());
+        QCOMPARE(l.friends->topLevelItemCount(), 2);
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록"));
+    }
+
+    void failedVisitMovesNothing()
+    {
+        Lists l;
+        fillNumbered(l.friends, "f", 3);
+        l.friends->topLevelItem(1)->setSelected(true);
+        l.lists.visit = [](const QByteArray &) { throw pevo::Error(QStringLiteral("failed")); };
+        QVERIFY_THROWS_EXCEPTION(pevo::Error, l.lists.friendDoubleClick());
+        QVERIFY_THROWS_EXCEPTION(pevo::Error, l.lists.randomVisit());
+        QCOMPARE(l.friends->topLevelItemCount(), 3);
+        QCOMPARE(l.visited->topLevelItemCount(), 0);
+        QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록"));
+    }
+
+    void moveSelectedToVisited_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QStringList>("visited");
+        // Names fall in the friend list, so any sort would show.
+        QTest::newRow("three rows arrive reversed") << QList<int> { 1, 3,
+            4 } << QStringList { "f", "d", "a" } << QStringList { "z", "b", "c", "e" };
+        QTest::newRow("one row") << QList<int> { 2 } << QStringList { "f", "e", "c", "b", "a" }
+                                 << QStringList { "z", "d" };
+    }
+
+    void moveSelectedToVisited()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, friends);
+        QFETCH(QStringList, visited);
+        Lists l;
+        fill(l.friends,
+            { { "f", "0" }, { "e", "1" }, { "d", "2" }, { "c", "3" }, { "b", "4" }, { "a", "5" } });
+        fill(l.visited, { { "z", "9" } });
+        select(l.friends, selected);
+        l.lists.moveSelectedToVisited();
+        QCOMPARE(names(l.friends), friends);
+        QCOMPARE(names(l.visited), visited);
+        QVERIFY(l.visits.isEmpty());
+        QCOMPARE(l.lblPer->text(), VisitLists::friendCounterText(int(friends.size())));
+        QCOMPARE(l.lblVistPer->text(), VisitLists::visitedCounterText(int(visited.size())));
+    }
+
+    void moveSelectedBackSortsTheFriends_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QStringList>("visited");
+        QTest::newRow("two rows") << QList<int> { 0, 2 } << QStringList { "나", "다", "라", "마" }
+                                  << QStringList { "가" };
+        QTest::newRow("one row") << QList<int> { 1 } << QStringList { "가", "나", "다" }
+                                 << QStringList { "라", "마" };
+    }
+
+    void moveSelectedBackSortsTheFriends()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, friends);
+        QFETCH(QStringList, visited);
+        Lists l;
+        fill(l.friends, { { "다", "1" }, { "나", "2" } });
+        fill(l.visited, { { "라", "3" }, { "가", "4" }, { "마", "5" } });
+        select(l.visited, selected);
+        l.lists.moveSelectedBack();
+        QCOMPARE(names(l.friends), friends);
+        QCOMPARE(names(l.visited), visited);
+        QVERIFY(l.visits.isEmpty());
+    }
+
+    void sortFriends_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("hangul") << QStringList { "다", "가", "나" }
+                                << QStringList { "가", "나", "다" };
+        // 갂 lies in CP949's extension block, below 가 in byte order.
+        QTest::newRow("extended syllable")
+            << QStringList { "갂", "가" } << QStringList { "가", "갂" };
+        QTest::newRow("letters before case")
+            << QStringList { "B", "a" } << QStringList { "a", "B" };
+        // The Korean collation puts Hangul before Latin letters.
+        QTest::newRow("hangul before latin")
+            << QStringList { "z", "A", "가", "1" } << QStringList { "1", "가", "A", "z" };
+        QTest::newRow("longer name after its prefix")
+            << QStringList { "김철수", "김철" } << QStringList { "김철", "김철수" };
+    }
+
+    void sortFriends()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        Lists l;
+        for (const QString &name : before)
+            fill(l.friends, { { name, "1" } });
+        l.lists.sortFriends();
+        QCOMPARE(names(l.friends), after);
+    }
+
+    void sortKeepsSelectionAndCurrentRow()
+    {
+        Lists l;
+        fill(l.friends, { { "다", "1" }, { "가", "2" }, { "나", "3" } });
+        l.friends->topLevelItem(0)->setSelected(true);
+        l.friends->setCurrentItem(l.friends->topLevelItem(2), 0, QItemSelectionModel::NoUpdate);
+        l.lists.sortFriends();
+        QCOMPARE(selectedRows(l.friends), QList<int> { 2 });
+        QCOMPARE(l.friends->currentItem()->text(0), QStringLiteral("나"));
+        // Rows that come later are appended, not sorted in.
+        fill(l.friends, { { "가", "4" } });
+        QCOMPARE(names(l.friends), (QStringList { "가", "나", "다", "가" }));
+    }
+
+    void mousePress_data()
+    {
+        QTest::addColumn<bool>("onFriends");
+        QTest::addColumn<QList<int>>("preselected");
+        QTest::addColumn<int>("pressedRow"); // -1: below the rows
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<bool>("menuShown");
+        QTest::addColumn<bool>("firstEnabled");
+        QTest::newRow("one row") << true << QList<int> {} << 1 << Qt::RightButton
+                                 << QList<int> { 1 } << true << true;
+        QTest::newRow("adds to the selection") << true << QList<int> { 0 } << 2 << Qt::RightButton
+                                               << QList<int> { 0, 2 } << true << false;
+        QTest::newRow("on a selected row")
+            << true << QList<int> { 2 } << 2 << Qt::RightButton << QList<int> { 2 } << true << true;
+        QTest::newRow("empty space clears") << true << QList<int> { 0, 2 } << -1 << Qt::RightButton
+                                            << QList<int> {} << false << false;
+        QTest::newRow("visited, adds") << false << QList<int> { 0 } << 1 << Qt::RightButton
+                                       << QList<int> { 0, 1 } << true << false;
+        QTest::newRow("visited, one row")
+            << false << QList<int> {} << 0 << Qt::RightButton << QList<int> { 0 } << true << true;
+        QTest::newRow("left button") << true << QList<int> { 0 } << 2 << Qt::LeftButton
+                                     << QList<int> { 2 } << false << false;
+    }
+
+    void mousePress()
+    {
+        QFETCH(bool, onFriends);
+        QFETCH(QList<int>, preselected);
+        QFETCH(int, pressedRow);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QList<int>, selected);
+        QFETCH(bool, menuShown);
+        QFETCH(bool, firstEnabled);
+        Lists l;
+        fillNumbered(l.friends, "f", 3);
+        fillNumbered(l.visited, "v", 3);
+        l.show();
+        QObject::connect(l.friends, &ListView::mouseDown, l.friends,
+            [&l](Qt::MouseButton b, const QPoint &p) { l.lists.friendMouseDown(b, p); });
+        QObject::connect(l.visited, &ListView::mouseDown, l.visited,
+            [&l](Qt::MouseButton b, const QPoint &p) { l.lists.visitedMouseDown(b, p); });
+        ListView *list = onFriends ? l.friends : l.visited;
+        QMenu *menu = onFriends ? l.menus.mnuListL : l.menus.mnuListR;
+        QAction *first = onFriends ? l.menus.btnSVisit : l.menus.btnVisitedVisit;
+        // The entry's state is set anew on every press.
+        first->setEnabled(!firstEnabled);
+        select(list, preselected);
+        const QPoint cursor(7, 9);
+        QCursor::setPos(cursor);
+
+        const QPoint at = pressedRow >= 0
+            ? list->visualItemRect(list->topLevelItem(pressedRow)).center()
+            : QPoint(20, list->viewport()->height() - 3);
+        QTest::mousePress(list->viewport(), button, {}, at);
+
+        QCOMPARE(selectedRows(list), selected);
+        QCOMPARE(l.popups.size(), menuShown ? 1 : 0);
+        if (menuShown) {
+            QCOMPARE(l.popups[0].first, menu);
+            QCOMPARE(l.popups[0].second, QCursor::pos());
+            QVERIFY(QCursor::pos() != list->viewport()->mapToGlobal(at));
+            QCOMPARE(first->isEnabled(), firstEnabled);
+        }
+        QVERIFY(l.visits.isEmpty());
+        QTest::mouseRelease(list->viewport(), button, {}, at);
+    }
+};
+
+QTEST_MAIN(VisitListsTest)
+#include "visitlists_test.moc"

@@ -1,0 +1,551 @@
+#include "service/euckr.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <optional>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace euckr = pevo::service::euckr;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char loopback[] = "127.0.0.1";
+
+// pevo-service run as a child process; its stdout is a pipe so the ports line can be read.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const std::vector<std::string> &options)
+    {
+        std::vector<std::string> arguments { PEVO_SERVICE_EXECUTABLE };
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_stdout = fds[0];
+        if (error != 0)
+            throw std::runtime_error("cannot start " + arguments[0]);
+    }
+
+    ~ServiceProcess()
+    {
+        if (m_pid > 0)
+            stop(SIGKILL);
+        close(m_stdout);
+    }
+
+    // The first line the service prints, or nothing if it ends or stays silent.
+    std::optional<std::string> readLine()
+    {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd fd { m_stdout, POLLIN, 0 };
+            if (poll(&fd, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(m_stdout, &c, 1) != 1)
+                return std::nullopt;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return std::nullopt;
+    }
+
+    // Reads "ports <portal> <minihome>".
+    bool readPorts()
+    {
+        const std::optional<std::string> line = readLine();
+        return line && std::sscanf(line->c_str(), "ports %d %d", &portalPort, &miniHomePort) == 2;
+    }
+
+    // The exit code, or -1 when the process did not exit normally within a few seconds.
+    int waitForExit()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                stop(SIGKILL);
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int stop(int signal)
+    {
+        kill(m_pid, signal);
+        if (signal == SIGKILL) {
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+            return -1;
+        }
+        return waitForExit();
+    }
+
+    int portalPort = 0;
+    int miniHomePort = 0;
+
+private:
+    pid_t m_pid = -1;
+    int m_stdout = -1;
+};
+
+std::filesystem::path makeTempDir()
+{
+    std::string pattern
+        = (std::filesystem::temp_directory_path() / "pevo-service-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// One service for all tests that only talk to it.
+class SharedService : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        dir = makeTempDir();
+        logPath = dir / "requests.log";
+        process = std::make_unique<ServiceProcess>(
+            std::vector<std::string> { "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0",
+                "--minihome-port", "0", "--log", logPath.string() });
+        ASSERT_TRUE(process->readPorts()) << "the service did not report its ports";
+    }
+
+    void TearDown() override
+    {
+        process.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path logPath;
+    std::unique_ptr<ServiceProcess> process;
+};
+
+SharedService *shared = nullptr;
+
+[[maybe_unused]] const testing::Environment *registered
+    = testing::AddGlobalTestEnvironment(shared = new SharedService);
+
+enum class Server { Portal, MiniHome };
+
+httplib::Client client(Server server)
+{
+    httplib::Client c(loopback,
+        server == Server::Portal ? shared->process->portalPort : shared->process->miniHomePort);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(5);
+    return c;
+}
+
+httplib::Headers withSession(const std::string &token)
+{
+    return { { "Cookie", "PEVOSESSION=" + token } };
+}
+
+httplib::Result postLogin(
+    const std::string &email, const std::string &password, const httplib::Headers &headers = {})
+{
+    httplib::Params form { { "safechk", "1" }, { "email", email }, { "passwd", password } };
+    return client(Server::Portal).Post("/main2/login.asp", headers, form);
+}
+
+// Logs in and returns the session token.
+std::string login(const std::string &email, const std::string &password)
+{
+    const httplib::Result result = postLogin(email, password);
+    if (!result || result->status != 302)
+        return {};
+    std::smatch match;
+    const std::string cookie = result->get_header_value("Set-Cookie");
+    return std::regex_match(cookie, match, std::regex("PEVOSESSION=([0-9a-f]+); Path=/; HttpOnly"))
+        ? match[1].str()
+        : std::string();
+}
+
+std::string page(Server server, const std::string &target, const httplib::Headers &headers = {})
+{
+    const httplib::Result result = client(server).Get(target.c_str(), headers);
+    if (!result || result->status != 200)
+        return {};
+    return euckr::toUtf8(result->body);
+}
+
+const char friendQuery[] = "&otype=your&build_on=1&main_style_color=&one_view_chk=1";
+
+std::vector<std::string> friendOptions(const std::string &html)
+{
+    std::vector<std::string> options;
+    const std::regex option(R"(<option value="/pims/main/pims_main\.asp\?[^>]*>[^<]*</option>)");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.push_back(it->str());
+    return options;
+}
+
+std::string entry(const std::string &tid, const std::string &escapedName)
+{
+    return "<option value=\"/pims/main/pims_main.asp?tid=" + tid + "&amp;inmec=ok\">" + escapedName
+        + "</option>";
+}
+
+struct PageRow {
+    Server server;
+    const char *target;
+    int status;
+    const char *text; // UTF-8, expected after decoding
+};
+
+void PrintTo(const PageRow &row, std::ostream *out)
+{
+    *out << row.target;
+}
+
+class ServicePages : public testing::TestWithParam<PageRow> { };
+
+TEST_P(ServicePages, AreEucKrHtml)
+{
+    const PageRow &row = GetParam();
+    const httplib::Result result = client(row.server).Get(row.target);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, row.status);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=euc-kr");
+    EXPECT_NE(result->body.find("<meta charset=\"euc-kr\">"), std::string::npos);
+    EXPECT_NE(result->body.find(euckr::fromUtf8(row.text)), std::string::npos);
+    EXPECT_EQ(result->body.find(row.text), std::string::npos) << "page is in UTF-8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServicePages,
+    testing::Values(PageRow { Server::Portal, "/notice.html", 200, "환영합니다" },
+        PageRow { Server::Portal, "/main2/login.asp", 200, "로그인" },
+        PageRow { Server::Portal, "/common/main.asp", 200, "로그인이 필요합니다" },
+        PageRow { Server::Portal, "/common/main_news.asp", 200, "도토리" },
+        PageRow { Server::Portal, "/main2/logout.asp", 200, "로그아웃되었습니다" },
+        PageRow { Server::Portal, "/no/such/page", 404, "페이지를 찾을 수 없습니다" },
+        PageRow { Server::MiniHome, "/pims/main/pims_main_onedeg.asp", 200, "일촌 선택" },
+        PageRow { Server::MiniHome, "/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub=", 200,
+            "나로그인(김로그)님의 미니홈피" },
+        PageRow { Server::MiniHome, "/pims/main/pims_main.asp?tid=99999999&urlstr=&urlstrsub=", 200,
+            "존재하지 않는 미니홈피입니다" },
+        PageRow { Server::MiniHome, "/pims/main/pims_main.asp?tid=&urlstr=&urlstrsub=", 200,
+            "존재하지 않는 미니홈피입니다" },
+        PageRow { Server::MiniHome, "/pims/main/pims_popup.asp?tid=11111111", 200,
+            "<title>나로그인(김로그) 방명록</title>" }));
+
+TEST(ServiceLogin, FormHasTheFourInputsInOrder)
+{
+    const std::string html = page(Server::Portal, "/main2/login.asp");
+    const std::string body = html.substr(html.find("<body"));
+    EXPECT_NE(body.find("<form name=\"loginForm\" method=\"post\" action=\"/main2/login.asp\">"),
+        std::string::npos);
+
+    // Every input of the body, whatever the order of its attributes.
+    std::vector<std::string> inputs;
+    const std::regex input(R"(<input\b[^>]*>)");
+    auto attribute = [](const std::string &tag, const std::string &name) {
+        std::smatch match;
+        return std::regex_search(tag, match, std::regex(" " + name + R"re(="([^"]*)")re"))
+            ? match[1].str()
+            : std::string("-");
+    };
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), input);
+         it != std::sregex_iterator(); ++it) {
+        const std::string tag = it->str();
+        inputs.push_back(
+            attribute(tag, "type") + " " + attribute(tag, "name") + " " + attribute(tag, "id"));
+    }
+    EXPECT_EQ(inputs,
+        (std::vector<std::string> { "checkbox safechk safechk", "text email email",
+            "password passwd passwd", "submit - -" }));
+}
+
+TEST(ServiceLogin, SuccessSetsTheCookieAndRedirectsToTheMainPage)
+{
+    const httplib::Result result = postLogin("ME@test.example", "secret-pw-42");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 302);
+    EXPECT_EQ(result->get_header_value("Location"), "/common/main.asp");
+    const std::string cookie = result->get_header_value("Set-Cookie");
+    EXPECT_TRUE(std::regex_match(cookie, std::regex("PEVOSESSION=[0-9a-f]{32}; Path=/; HttpOnly")))
+        << cookie;
+
+    const std::string token = login("me@test.example", "secret-pw-42");
+    ASSERT_FALSE(token.empty());
+    EXPECT_NE(cookie, "PEVOSESSION=" + token + "; Path=/; HttpOnly") << "tokens repeat";
+
+    const std::string main = page(Server::Portal, "/common/main.asp", withSession(token));
+    EXPECT_NE(main.find("나로그인(김로그)님"), std::string::npos);
+    EXPECT_NE(main.find("<iframe id=\"news\" src=\"/common/main_news.asp\""), std::string::npos);
+    EXPECT_EQ(main.find("로그인이 필요합니다"), std::string::npos);
+}
+
+struct BadLogin {
+    const char *email;
+    const char *password;
+};
+
+class ServiceLoginFailure : public testing::TestWithParam<BadLogin> { };
+
+TEST_P(ServiceLoginFailure, ShowsTheFormWithTheMessage)
+{
+    const httplib::Result result = postLogin(GetParam().email, GetParam().password);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_FALSE(result->has_header("Set-Cookie"));
+    const std::string html = euckr::toUtf8(result->body);
+    EXPECT_NE(html.find("아이디 또는 비밀번호가 올바르지 않습니다."), std::string::npos);
+    EXPECT_NE(html.find("name=\"passwd\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceLoginFailure,
+    testing::Values(BadLogin { "nobody@test.example", "secret-pw-42" },
+        BadLogin { "me@test.example", "wrong" }, BadLogin { "me@test.example", "SECRET-PW-42" },
+        BadLogin { "me@test.example", "" }, BadLogin { "me@test.example", "tom-pw" },
+        BadLogin { "", "" }));
+
+TEST(ServiceLogin, FailureRefillsTheEmailEscaped)
+{
+    const httplib::Result result = postLogin("a\"<b>&@x", "pw");
+    ASSERT_TRUE(result);
+    EXPECT_NE(
+        euckr::toUtf8(result->body).find("value=\"a&quot;&lt;b&gt;&amp;@x\""), std::string::npos);
+}
+
+struct UserIdRow {
+    const char *name;
+    std::string cookie; // "{token}" stands for a fresh session of 11111111
+    bool hasUserId;
+};
+
+void PrintTo(const UserIdRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ServiceUserId : public testing::TestWithParam<UserIdRow> { };
+
+TEST_P(ServiceUserId, LineOnlyForASession)
+{
+    std::string cookie = GetParam().cookie;
+    const std::size_t at = cookie.find("{token}");
+    if (at != std::string::npos)
+        cookie.replace(at, 7, login("me@test.example", "secret-pw-42"));
+    httplib::Headers headers;
+    if (!cookie.empty())
+        headers.emplace("Cookie", cookie);
+
+    const std::string html = page(Server::MiniHome, "/pims/main/pims_main_onedeg.asp", headers);
+    ASSERT_FALSE(html.empty());
+    if (GetParam().hasUserId) {
+        EXPECT_NE(html.find("<script>var myuser_id=\"11111111\";</script>"), std::string::npos);
+        EXPECT_EQ(html.find("myuser_id="), html.rfind("myuser_id=")) << "more than one id line";
+    } else {
+        EXPECT_EQ(html.find("myuser_id"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceUserId,
+    testing::Values(UserIdRow { "session", "PEVOSESSION={token}", true },
+        UserIdRow { "among other cookies", "a=1; PEVOSESSION={token}; b=2", true },
+        UserIdRow { "no cookie", "", false },
+        UserIdRow { "unknown token", "PEVOSESSION=0123456789abcdef", false },
+        UserIdRow { "empty token", "PEVOSESSION=", false },
+        UserIdRow { "other cookie name", "XPEVOSESSION={token}", false }));
+
+struct FriendRow {
+    const char *name;
+    bool session;
+    const char *tid;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const FriendRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ServiceFriends : public testing::TestWithParam<FriendRow> { };
+
+TEST_P(ServiceFriends, ListedAsOptionsInFileOrder)
+{
+    const FriendRow &row = GetParam();
+    const httplib::Headers headers
+        = row.session ? withSession(login("me@test.example", "secret-pw-42")) : httplib::Headers {};
+    const std::string html = page(Server::MiniHome,
+        std::string("/pims/main/pims_main_onedeg.asp?tid=") + row.tid + friendQuery, headers);
+    ASSERT_FALSE(html.empty());
+    EXPECT_NE(html.find("<option value=\"\">일촌 선택</option>"), std::string::npos);
+    EXPECT_EQ(friendOptions(html), row.options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceFriends,
+    testing::Values(
+        FriendRow { "own friends", true, "11111111",
+            { entry("22222222", "톰&amp;제리(김태민)"), entry("44444444", " 공백 (박공백 )"),
+                entry("33333333", "&lt;꿈&gt;&quot;따옴&quot;(윤꿈)"),
+                entry("55555555", "톰&amp;제리(김태민)") } },
+        FriendRow { "another member's friends", true, "55555555",
+            { entry("11111111", "나로그인(김로그)"), entry("66666666", "고장난홈피(조버그)") } },
+        FriendRow { "no friends", true, "77777777", {} },
+        FriendRow { "unknown tid", true, "99999999", {} }, FriendRow { "empty tid", true, "", {} },
+        FriendRow { "no session", false, "11111111", {} }));
+
+TEST(ServiceMiniHome, PopupLinkAndScriptError)
+{
+    const std::string plain
+        = page(Server::MiniHome, "/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub=");
+    EXPECT_NE(
+        plain.find(
+            "<a id=\"popup\" href=\"/pims/main/pims_popup.asp?tid=11111111\" target=\"_blank\">"),
+        std::string::npos);
+    EXPECT_EQ(plain.find("throw"), std::string::npos);
+
+    const std::string broken
+        = page(Server::MiniHome, "/pims/main/pims_main.asp?tid=66666666&urlstr=&urlstrsub=");
+    EXPECT_NE(broken.find("throw new Error"), std::string::npos);
+
+    const std::string escaped
+        = page(Server::MiniHome, "/pims/main/pims_main.asp?tid=33333333&urlstr=&urlstrsub=");
+    EXPECT_NE(escaped.find("&lt;꿈&gt;&quot;따옴&quot;(윤꿈)님의 미니홈피"), std::string::npos);
+    EXPECT_EQ(escaped.find("<꿈>"), std::string::npos);
+
+    const std::string popup = page(Server::MiniHome, "/pims/main/pims_popup.asp?tid=22222222");
+    EXPECT_NE(popup.find("<title>톰&amp;제리(김태민) 방명록</title>"), std::string::npos);
+    EXPECT_NE(popup.find("onclick=\"window.close()\""), std::string::npos);
+}
+
+TEST(ServiceLogout, EndsOnlyThatSession)
+{
+    const std::string ended = login("me@test.example", "secret-pw-42");
+    const std::string kept = login("me@test.example", "secret-pw-42");
+    ASSERT_FALSE(ended.empty());
+    ASSERT_FALSE(kept.empty());
+
+    const httplib::Result result
+        = client(Server::Portal).Get("/main2/logout.asp", withSession(ended));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    const std::string cookie = result->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.rfind("PEVOSESSION=; Path=/; Max-Age=0", 0), 0u) << cookie;
+
+    const char idPage[] = "/pims/main/pims_main_onedeg.asp";
+    EXPECT_EQ(
+        page(Server::MiniHome, idPage, withSession(ended)).find("myuser_id"), std::string::npos);
+    EXPECT_NE(
+        page(Server::MiniHome, idPage, withSession(kept)).find("myuser_id"), std::string::npos);
+    EXPECT_NE(
+        page(Server::Portal, "/common/main.asp", withSession(ended)).find("로그인이 필요합니다"),
+        std::string::npos);
+}
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ServiceLog, OneLinePerRequestWithoutPasswords)
+{
+    const httplib::Headers agent { { "User-Agent", "Mozilla/4.0 (compatible; PEvo)" } };
+    client(Server::Portal).Get("/notice.html", agent);
+    client(Server::MiniHome)
+        .Get("/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub=",
+            { { "User-Agent", "Mozilla/4.0(Compatible;)" } });
+    postLogin("me@test.example", "secret-pw-42", agent);
+    client(Server::Portal)
+        .Get("/main2/login.asp?email=x&passwd=secret-pw-42", { { "User-Agent", "tab\there" } });
+
+    const std::string log = readFile(shared->logPath);
+    EXPECT_NE(log.find("portal\tGET\t/notice.html\t\tMozilla/4.0 (compatible; PEvo)\n"),
+        std::string::npos);
+    EXPECT_NE(log.find("minihome\tGET\t/pims/main/pims_main.asp\ttid=11111111&urlstr=&urlstrsub=\t"
+                       "Mozilla/4.0(Compatible;)\n"),
+        std::string::npos);
+    EXPECT_NE(log.find("portal\tPOST\t/main2/login.asp\t\tMozilla/4.0 (compatible; PEvo)\n"),
+        std::string::npos);
+    EXPECT_NE(
+        log.find("portal\tGET\t/main2/login.asp\temail=x&passwd=*\ttab here\n"), std::string::npos);
+    EXPECT_EQ(log.find("secret-pw-42"), std::string::npos);
+    EXPECT_EQ(log.find("safechk"), std::string::npos) << "a request body was logged";
+}
+
+class ServiceStop : public testing::TestWithParam<int> { };
+
+TEST_P(ServiceStop, EndsWithExitCodeZero)
+{
+    ServiceProcess process(
+        { "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0", "--minihome-port", "0" });
+    ASSERT_TRUE(process.readPorts());
+    // A browser keeps its connections open; they must not hold the service up.
+    httplib::Client keepAlive(loopback, process.miniHomePort);
+    keepAlive.set_keep_alive(true);
+    ASSERT_TRUE(keepAlive.Get("/pims/main/pims_main_onedeg.asp"));
+    EXPECT_EQ(process.stop(GetParam()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServiceStop, testing::Values(SIGTERM, SIGINT));
+
+struct StartRow {
+    const char *name;
+    std::vector<std::string> options;
+    int exitCode;
+};
+
+void PrintTo(const StartRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ServiceStartFailure : public testing::TestWithParam<StartRow> { };
+
+TEST_P(ServiceStartFailure, ExitsWithoutPorts)
+{
+    std::vector<std::string> options = GetParam().options;
+    for (std::string &option : options) {
+        if (option == "{busy}")
+            option = std::to_string(shared->process->portalPort);
+    }
+    ServiceProcess process(options);
+    EXPECT_EQ(process.readLine(), std::nullopt);
+    EXPECT_EQ(process.waitForExit(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceStartFailure,
+    testing::Values(StartRow { "missing data file", { "--data", "/nonexistent/members.tsv" }, 1 },
+        StartRow { "bad port", { "--portal-port", "http" }, 2 },
+        StartRow { "busy port",
+            { "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "{busy}", "--minihome-port", "0" },
+            1 },
+        StartRow { "log file cannot be opened",
+            { "--data", PEVO_SERVICE_TEST_DATA, "--log", "/nonexistent/x.log" }, 1 }));
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "platform/error.h"
+#include "printers.h"
+#include "storage/listfile.h"
+#include "storage/listfile_names.h"
+#include "worked_example.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace listfile_test;
+using pevo::ListDescription;
+
+namespace {
+
+// Works in a fresh current directory, as the program does with its
+// relative file names.
+class ListFileOnDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        m_fullDir = QDir::current().absolutePath();
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    QString fullPath(const QString &name) const { return m_fullDir + '/' + name; }
+
+    static QByteArray contents(const QString &name)
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static int mode(const QString &name)
+    {
+        struct stat info { };
+        return ::stat(QFile::encodeName(name).constData(), &info) == 0
+            ? static_cast<int>(info.st_mode & 07777)
+            : -1;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+    QString m_fullDir;
+};
+
+QString saveError(const ListDescription &list, const QString &path)
+{
+    try {
+        pevo::SaveListFile(list, path);
+    } catch (const pevo::Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString loadError(ListDescription &list, const QString &path)
+{
+    try {
+        // The window's two lists.
+        pevo::LoadListFile(list, path,
+            [](const QByteArray &name) { return name == "ListView1" || name == "ListView2"; });
+    } catch (const pevo::Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+TEST_F(ListFileOnDisk, ANewFileHoldsTheListAndOnlyItsOwnerMayReadIt)
+{
+    ASSERT_EQ(saveError(friendList(), "peVO12345678.dat"), QString());
+    EXPECT_EQ(contents("peVO12345678.dat"), friendListFile());
+    EXPECT_EQ(mode("peVO12345678.dat"), 0600);
+
+    ListDescription list;
+    list.name = "ListView1";
+    ASSERT_EQ(loadError(list, "peVO12345678.dat"), QString());
+    EXPECT_EQ(list, friendList());
+}
+
+TEST_F(ListFileOnDisk, AnExistingFileIsReplacedWholeAndKeepsItsMode)
+{
+    QFile old("peVO1.dat");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(1000, 'x'));
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    ASSERT_EQ(saveError(visitedList(), "peVO1.dat"), QString());
+    EXPECT_EQ(contents("peVO1.dat"), visitedListFile());
+    EXPECT_EQ(mode("peVO1.dat"), 0644);
+}
+
+TEST_F(ListFileOnDisk, AFailedWriteLeavesThePreviousFileWhole)
+{
+    ASSERT_EQ(saveError(visitedList(), "peVO1.dat"), QString());
+
+    // Files may not grow past 100 bytes: the write of the new content fails.
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message = saveError(friendList(), "peVO1.dat");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(contents("peVO1.dat"), visitedListFile());
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList { "peVO1.dat" });
+}
+
+TEST_F(ListFileOnDisk, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason)
+{
+    ASSERT_TRUE(QDir::current().mkdir("peVO1.dat"));
+    EXPECT_EQ(saveError(friendList(), "peVO1.dat"),
+        QStringLiteral("Cannot create file \"%1\". Is a directory").arg(fullPath("peVO1.dat")));
+    EXPECT_EQ(saveError(friendList(), "missing/../missing/peVO1.dat"),
+        QStringLiteral("Cannot create file \"%1\". No such file or directory")
+            .arg(fullPath("missing/peVO1.dat")));
+}
+
+TEST_F(ListFileOnDisk, AReadOnlyPlaceRefusesTheSave)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    ASSERT_TRUE(QDir::current().mkdir("locked"));
+    ASSERT_TRUE(QFile::setPermissions("locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(saveError(friendList(), "locked/peVO1.dat"),
+        QStringLiteral("Cannot create file \"%1\". Permission denied")
+            .arg(fullPath("locked/peVO1.dat")));
+}
+
+TEST_F(ListFileOnDisk, AFileThatCannotBeOpenedNamesItsFullPathAndTheReason)
+{
+    ListDescription list;
+    EXPECT_EQ(loadError(list, "peVO1_visited.dat"),
+        QStringLiteral("Cannot open file \"%1\". No such file or directory")
+            .arg(fullPath("peVO1_visited.dat")));
+    ASSERT_TRUE(QDir::current().mkdir("peVO1.dat"));
+    EXPECT_EQ(loadError(list, "peVO1.dat"),
+        QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fullPath("peVO1.dat")));
+    EXPECT_EQ(list, ListDescription());
+}
+
+TEST_F(ListFileOnDisk, AFileLockedForWritingElsewhereIsNotRead)
+{
+    ASSERT_EQ(saveError(friendList(), "peVO1.dat"), QString());
+    const int other = ::open("peVO1.dat", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+
+    ListDescription list;
+    list.name = "ListView1";
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_EQ(loadError(list, "peVO1.dat"),
+        QStringLiteral("Cannot open file \"%1\". Resource temporarily unavailable")
+            .arg(fullPath("peVO1.dat")));
+    EXPECT_EQ(list.left, 0);
+
+    // Other readers do not stand in the way.
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    EXPECT_EQ(loadError(list, "peVO1.dat"), QString());
+    EXPECT_EQ(list, friendList());
+    ::close(other);
+}
+
+TEST_F(ListFileOnDisk, ExistsOnlyForAFileWithADosModificationTime)
+{
+    EXPECT_FALSE(pevo::ListFileExists("peVO1.dat"));
+    ASSERT_TRUE(QDir::current().mkdir("peVO1.dat"));
+    EXPECT_FALSE(pevo::ListFileExists("peVO1.dat"));
+
+    const struct {
+        QDateTime modified;
+        bool exists;
+    } cases[] = {
+        { QDateTime::currentDateTime(), true },
+        { QDateTime(QDate(1979, 12, 31), QTime(23, 59, 59)), false },
+        { QDateTime(QDate(1980, 1, 1), QTime(0, 0)), true },
+        { QDateTime(QDate(2107, 12, 31), QTime(23, 59, 59)), true },
+        { QDateTime(QDate(2108, 1, 1), QTime(0, 0)), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.modified.toString(Qt::ISODate).toStdString());
+        QFile file("peVO2.dat");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
+        file.close();
+        EXPECT_EQ(pevo::ListFileExists("peVO2.dat"), c.exists);
+    }
+}
+
+TEST(ListFileNames, HoldTheUserId)
+{
+    EXPECT_EQ(pevo::friendListFileName("12345678"), "peVO12345678.dat");
+    EXPECT_EQ(pevo::visitedListFileName("12345678"), "peVO12345678_visited.dat");
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+#include "platform/error.h"
+#include "platform/ini/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using pevo::IniFile;
+
+struct ReadCase {
+    const char *name;
+    QByteArray content;
+    QByteArray section;
+    QByteArray key;
+    QByteArray def;
+    QByteArray expected;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniRead : public testing::TestWithParam<ReadCase> { };
+
+TEST_P(IniRead, FindsValueAsWindowsDoes)
+{
+    const ReadCase &c = GetParam();
+    EXPECT_EQ(pevo::ini::readValue(c.content, c.section, c.key, c.def), c.expected);
+}
+
+const QByteArray kLong(3000, '7');
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniRead,
+    testing::Values(
+        ReadCase { "Plain", "[peVO]\r\nLoginID=4142\r\n", "peVO", "LoginID", "d", "4142" },
+        ReadCase {
+            "NamesIgnoreCase", "[PEVO]\r\nloginid=4142\r\n", "peVO", "LoginID", "d", "4142" },
+        ReadCase { "BlanksAroundEverything", "  [ peVO ]  \r\n\t LoginID \t=  41 42 \t\r\n", "peVO",
+            "LoginID", "d", "41 42" },
+        ReadCase {
+            "RequestedNamesTrimmed", "[peVO]\r\nLoginID=1\r\n", " peVO ", "\tLoginID ", "d", "1" },
+        ReadCase { "LfLines", "[peVO]\nsaveDAT=1\nAutoLogin=0\n", "peVO", "AutoLogin", "d", "0" },
+        ReadCase { "NoFinalLineBreak", "[peVO]\nLoginID=4142", "peVO", "LoginID", "d", "4142" },
+        ReadCase { "DoubleQuotesStripped", "[peVO]\r\nk=\" a b \"\r\n", "peVO", "k", "d", " a b " },
+        ReadCase { "SingleQuotesStripped", "[peVO]\r\nk='x'\r\n", "peVO", "k", "d", "x" },
+        ReadCase { "OnlyOnePairStripped", "[peVO]\r\nk=\"\"x\"\"\r\n", "peVO", "k", "d", "\"x\"" },
+        ReadCase { "UnmatchedQuotesKept", "[peVO]\r\nk=\"x'\r\n", "peVO", "k", "d", "\"x'" },
+        ReadCase { "LoneQuoteKept", "[peVO]\r\nk=\"\r\n", "peVO", "k", "d", "\"" },
+        ReadCase { "EmptyQuotes", "[peVO]\r\nk=''\r\n", "peVO", "k", "d", "" },
+        ReadCase { "EmptyValueIsNotMissing", "[peVO]\r\nLoginID=\r\n", "peVO", "LoginID", "d", "" },
+        ReadCase { "ValueMayHoldEquals", "[peVO]\r\nk=a=b\r\n", "peVO", "k", "d", "a=b" },
+        ReadCase {
+            "MissingKeyGivesDefault", "[peVO]\r\nsaveDAT=1\r\n", "peVO", "PassWD", "d", "d" },
+        ReadCase { "DefaultLosesTrailingSpaces", "", "peVO", "PassWD", " d  ", " d" },
+        ReadCase {
+            "LineWithoutEqualsIsNoKey", "[peVO]\r\nLoginID\r\n", "peVO", "LoginID", "d", "d" },
+        ReadCase { "CommentIsNoKey", "[peVO]\r\n;LoginID=1\r\n", "peVO", "LoginID", "d", "d" },
+        ReadCase { "KeyInOtherSection", "[Other]\r\nLoginID=1\r\n[peVO]\r\n", "peVO", "LoginID",
+            "d", "d" },
+        ReadCase { "KeyBeforeAnySection", "LoginID=1\r\n[peVO]\r\n", "peVO", "LoginID", "d", "d" },
+        ReadCase { "OnlyFirstOfDuplicateSections", "[peVO]\r\na=1\r\n[peVO]\r\nk=2\r\n", "peVO",
+            "k", "d", "d" },
+        ReadCase { "FirstOfDuplicateKeys", "[peVO]\r\nk=1\r\nK=2\r\n", "peVO", "k", "d", "1" },
+        ReadCase { "HeaderWithoutBracketIsNoSection", "[peVO\r\nk=1\r\n", "peVO", "k", "d", "d" },
+        ReadCase { "TextAfterHeaderBracketIgnored", "[peVO] ; settings\r\nk=1\r\n", "peVO", "k",
+            "d", "1" },
+        // 0xB0 0x41 and 0xB0 0x61 are two different Hangul syllables, not a case pair.
+        ReadCase { "DoubleByteNamesMatchExactly", "[\xB0\x61]\r\nk=1\r\n[\xB0\x41]\r\nk=2\r\n",
+            "\xB0\x41", "k", "d", "2" },
+        ReadCase {
+            "DoubleByteNamesMatch", "[\xB0\x41\x41]\r\nk=2\r\n", "\xB0\x41\x61", "k", "d", "2" },
+        ReadCase {
+            "LongValueCut", "[peVO]\r\nk=" + kLong + "\r\n", "peVO", "k", "d", kLong.left(2047) },
+        ReadCase { "QuotedLongestValue", "[peVO]\r\nk=\"" + kLong.left(2047) + "\"\r\n", "peVO",
+            "k", "d", kLong.left(2047) },
+        ReadCase { "QuotedLongValueCut", "[peVO]\r\nk=\"" + kLong + "\"\r\n", "peVO", "k", "d",
+            kLong.left(2047) }),
+    [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
+
+struct WriteCase {
+    const char *name;
+    QByteArray content;
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+    QByteArray expected;
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniWrite : public testing::TestWithParam<WriteCase> { };
+
+TEST_P(IniWrite, ChangesOnlyTheKeyLine)
+{
+    const WriteCase &c = GetParam();
+    const QByteArray written = pevo::ini::writeValue(c.content, c.section, c.key, c.value);
+    EXPECT_EQ(written, c.expected);
+    EXPECT_EQ(pevo::ini::readValue(written, c.section, c.key, "missing"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniWrite,
+    testing::Values(
+        WriteCase { "EmptyText", "", "peVO", "saveDAT", "0", "[peVO]\r\nsaveDAT=0\r\n" },
+        WriteCase { "NewKeyCrlf", "[peVO]\r\nsaveDAT=0\r\n", "peVO", "AutoLogin", "1",
+            "[peVO]\r\nsaveDAT=0\r\nAutoLogin=1\r\n" },
+        WriteCase { "NewKeyLf", "[peVO]\nsaveDAT=0\n", "peVO", "AutoLogin", "1",
+            "[peVO]\nsaveDAT=0\nAutoLogin=1\n" },
+        WriteCase { "NewKeyAfterLastLineWithoutBreak", "[peVO]\nsaveDAT=0", "peVO", "AutoLogin",
+            "1", "[peVO]\nsaveDAT=0\nAutoLogin=1\n" },
+        WriteCase {
+            "NewKeyUnderBareHeader", "[peVO]", "peVO", "saveDAT", "1", "[peVO]\r\nsaveDAT=1\r\n" },
+        WriteCase { "NewKeyBeforeBlankLinesAndNextSection",
+            "[peVO]\r\nsaveDAT=0\r\n\r\n\r\n[Other]\r\nk=v\r\n", "peVO", "LoginID", "AB",
+            "[peVO]\r\nsaveDAT=0\r\nLoginID=AB\r\n\r\n\r\n[Other]\r\nk=v\r\n" },
+        WriteCase { "ReplaceInPlaceKeepsEverythingElse",
+            "; kept\r\n[Other]\r\nsaveDAT=9\r\n\r\n[PEVO]\r\n  SaveDat = 0 \r\n"
+            "AutoLogin=0\r\n\r\n[Last]\r\nx=y",
+            "peVO", "saveDAT", "1",
+            "; kept\r\n[Other]\r\nsaveDAT=9\r\n\r\n[PEVO]\r\n  SaveDat = 1\r\n"
+            "AutoLogin=0\r\n\r\n[Last]\r\nx=y" },
+        WriteCase { "ReplaceEmptyValue", "[peVO]\r\nLoginID=\r\nPassWD=\r\n", "peVO", "loginid",
+            "4142", "[peVO]\r\nLoginID=4142\r\nPassWD=\r\n" },
+        WriteCase { "ReplaceQuotedValueWhole", "[peVO]\nLoginID=\"old\"\n", "peVO", "LoginID",
+            "new", "[peVO]\nLoginID=new\n" },
+        WriteCase { "ReplaceWithEmpty", "[peVO]\nLoginID=4142\n", "peVO", "LoginID", "",
+            "[peVO]\nLoginID=\n" },
+        WriteCase { "FirstOfDuplicateSections", "[peVO]\r\na=1\r\n[peVO]\r\nsaveDAT=0\r\n", "peVO",
+            "saveDAT", "1", "[peVO]\r\na=1\r\nsaveDAT=1\r\n[peVO]\r\nsaveDAT=0\r\n" },
+        WriteCase { "NewSectionAfterOthers", "[Other]\nsaveDAT=0", "peVO", "saveDAT", "1",
+            "[Other]\nsaveDAT=0\n[peVO]\nsaveDAT=1\n" },
+        WriteCase { "KeyBeforeAnySectionUntouched", "saveDAT=0\r\n[peVO]\r\n", "peVO", "saveDAT",
+            "1", "saveDAT=0\r\n[peVO]\r\nsaveDAT=1\r\n" },
+        WriteCase { "HeaderWithoutBracketIsNoSection", "[peVO\r\nsaveDAT=0\r\n", "peVO", "saveDAT",
+            "1", "[peVO\r\nsaveDAT=0\r\n[peVO]\r\nsaveDAT=1\r\n" },
+        WriteCase { "DoubleByteSectionsKeptApart", "[\xB0\x61]\r\nk=1\r\n", "\xB0\x41", "k", "2",
+            "[\xB0\x61]\r\nk=1\r\n[\xB0\x41]\r\nk=2\r\n" }),
+    [](const testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+int fileMode(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeRaw(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+class IniFileOnDisk : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString pathOf(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniFileOnDisk, MissingFileReadsAsDefault)
+{
+    const IniFile ini(pathOf("peVO.ini"));
+    EXPECT_EQ(ini.readString("peVO", "LoginID", ""), "");
+    EXPECT_FALSE(QFile::exists(ini.path()));
+}
+
+TEST_F(IniFileOnDisk, FirstWriteCreatesOwnerOnlyCrlfFile)
+{
+    IniFile ini(pathOf("peVO.ini"));
+    const mode_t oldMask = ::umask(0); // the mode must not depend on the umask
+    ini.writeString("peVO", "saveDAT", "0");
+    ::umask(oldMask);
+    ini.writeString("peVO", "AutoLogin", "1");
+    EXPECT_EQ(contentsOf(ini.path()), "[peVO]\r\nsaveDAT=0\r\nAutoLogin=1\r\n");
+    EXPECT_EQ(fileMode(ini.path()), 0600);
+}
+
+TEST_F(IniFileOnDisk, RewriteKeepsModeOfExistingFile)
+{
+    for (const int mode : { 0644, 0640, 0604 }) {
+        SCOPED_TRACE(mode);
+        const QString path = pathOf("peVO.ini");
+        writeRaw(path, "[peVO]\nsaveDAT=0\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        IniFile(path).writeString("peVO", "saveDAT", "1");
+        EXPECT_EQ(contentsOf(path), "[peVO]\nsaveDAT=1\n");
+        EXPECT_EQ(fileMode(path), mode);
+    }
+}
+
+TEST_F(IniFileOnDisk, EveryReadAndWriteGoesToTheFile)
+{
+    IniFile writer(pathOf("peVO.ini"));
+    const IniFile reader(writer.path());
+    writer.writeString("peVO", "LoginID", "41");
+    EXPECT_EQ(reader.readString("peVO", "LoginID", ""), "41");
+    writeRaw(writer.path(), "[peVO]\nLoginID=42\n");
+    EXPECT_EQ(reader.readString("peVO", "LoginID", ""), "42");
+    writer.writeString("peVO", "PassWD", "43");
+    EXPECT_EQ(contentsOf(writer.path()), "[peVO]\nLoginID=42\nPassWD=43\n");
+}
+
+void expectRefused(IniFile &ini)
+{
+    try {
+        ini.writeString("peVO", "saveDAT", "1");
+        ADD_FAILURE() << "write was not refused";
+    } catch (const pevo::Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+    }
+}
+
+TEST_F(IniFileOnDisk, WriteIntoMissingDirectoryIsRefused)
+{
+    // A regular file as the parent stops the write even for root.
+    writeRaw(pathOf("plain"), "x");
+    IniFile ini(pathOf("plain") + QStringLiteral("/peVO.ini"));
+    expectRefused(ini);
+    EXPECT_EQ(contentsOf(pathOf("plain")), "x");
+}
+
+TEST_F(IniFileOnDisk, WriteIntoReadOnlyDirectoryIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("locked")).constData(), 0500), 0);
+    IniFile ini(pathOf("locked") + QStringLiteral("/peVO.ini"));
+    expectRefused(ini);
+    ::chmod(QFile::encodeName(pathOf("locked")).constData(), 0700);
+}
+
+TEST_F(IniFileOnDisk, WriteToReadOnlyFileIsRefusedAndKeepsIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    IniFile ini(pathOf("peVO.ini"));
+    writeRaw(ini.path(), "[peVO]\nsaveDAT=0\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ini.path()).constData(), 0400), 0);
+    expectRefused(ini);
+    EXPECT_EQ(contentsOf(ini.path()), "[peVO]\nsaveDAT=0\n");
+}
+
+// Lowers the file size limit for one scope, so that a write fails halfway
+// whatever the user's rights.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
+{
+    IniFile ini(pathOf("peVO.ini"));
+    const QByteArray old = "[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n";
+    writeRaw(ini.path(), old);
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        try {
+            ini.writeString("peVO", "LoginID", QByteArray(4096, 'A'));
+            ADD_FAILURE() << "write was not refused";
+        } catch (const pevo::Error &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+        }
+    }
+    EXPECT_EQ(contentsOf(ini.path()), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("peVO.ini") });
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/eventdispatcher.h"
+#include "app/mainwindow.h"
+#include "tests/support/serviceprocess.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace pevo::test {
+
+// A main window against the stand-in, in a fresh current directory, with
+// the errors it reports collected instead of shown.
+class AppHarness {
+public:
+    explicit AppHarness(const Endpoints &endpoints) : m_endpoints(endpoints)
+    {
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+    }
+
+    ~AppHarness()
+    {
+        form.reset();
+        profile.reset();
+        QDir::setCurrent(m_previousDir);
+    }
+
+    TForm1 &open()
+    {
+        form.reset();
+        if (!profile) {
+            profile = std::make_unique<QWebEngineProfile>();
+            profile->setHttpUserAgent(QString::fromLatin1(TForm1::kUserAgent));
+        }
+        form = std::make_unique<TForm1>(m_endpoints, profile.get(),
+                                        [this](const QString &message) { errors.append(message); });
+        form->show();
+        return *form;
+    }
+
+    // Closes the window the way the user does; true when it closed.
+    bool close() { return form->close(); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QStringList errors;
+    std::unique_ptr<QWebEngineProfile> profile;
+    std::unique_ptr<TForm1> form;
+
+private:
+    Endpoints m_endpoints;
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+};
+
+// Waits for the window's browser to finish its page.
+inline bool waitForPage(TForm1 &form, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, timeoutMs);
+}
+
+}  // namespace pevo::test
+
+// Qt WebEngine wants shared GL contexts set before the application exists.
+#define PEVO_WEBENGINE_TEST_MAIN(TestClass)                                                     \
+    int main(int argc, char **argv)                                                             \
+    {                                                                                           \
+        pevo::useNestableEventDispatcher();                                                     \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                             \
+        QApplication app(argc, argv);                                                           \
+        TestClass test;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                              \
+        return QTest::qExec(&test, argc, argv);                                                 \
+    }

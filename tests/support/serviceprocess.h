@@ -1,0 +1,40 @@
+#pragma once
+
+#include "site/endpoints.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace pevo::test {
+
+// One request the stand-in served, from its log.
+struct ServedRequest {
+    QString role;  // "portal" or "minihome"
+    QString method;
+    QString path;
+    QString query;
+    QString userAgent;
+};
+
+// The stand-in service on free loopback ports, for the life of the object.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const QString &dataFile);
+    ~ServiceProcess();
+
+    bool isRunning() const { return m_process.state() == QProcess::Running && m_portalPort > 0; }
+    Endpoints endpoints() const;
+    QList<ServedRequest> requests() const;
+    // Requests served after the mark, for checking what one step asked for.
+    QList<ServedRequest> requestsSince(qsizetype mark) const { return requests().mid(mark); }
+    qsizetype mark() const { return requests().size(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_portalPort = 0;
+    int m_miniHomePort = 0;
+};
+
+}  // namespace pevo::test
