@@ -13,10 +13,10 @@ QString errorBoxText(const QString &message)
 
 void showErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, errorBoxText(message),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::Critical, kApplicationTitle, errorBoxText(message), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-}  // namespace pevo
+} // namespace pevo

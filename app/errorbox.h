@@ -17,4 +17,4 @@ QString errorBoxText(const QString &message);
 // text is plain: messages may carry text taken from pages.
 void showErrorBox(QWidget *parent, const QString &message);
 
-}  // namespace pevo
+} // namespace pevo

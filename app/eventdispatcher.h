@@ -15,4 +15,4 @@ inline void useNestableEventDispatcher()
     qputenv("QT_NO_GLIB", "1");
 }
 
-}  // namespace pevo
+} // namespace pevo

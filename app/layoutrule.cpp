@@ -12,4 +12,4 @@ Layout layoutFor(QSize inside, int listHeight)
     return layout;
 }
 
-}  // namespace pevo
+} // namespace pevo

@@ -16,10 +16,10 @@ struct Layout {
     int counterTop = 0;
 };
 
-inline constexpr QSize kDesignInsideSize{936, 688};
+inline constexpr QSize kDesignInsideSize { 936, 688 };
 inline constexpr int kStripBelowBrowser = 146;
 inline constexpr int kListHeight = 113;
 
 Layout layoutFor(QSize inside, int listHeight = kListHeight);
 
-}  // namespace pevo
+} // namespace pevo

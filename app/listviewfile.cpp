@@ -20,11 +20,11 @@ ListDescription describe(const ListView &list)
     d.hint = list.hint();
     const QTreeWidgetItem *header = list.headerItem();
     for (int c = 0; c < list.columnCount(); ++c)
-        d.columns.append({cp949::fromUnicode(header->text(c)), list.columnWidth(c)});
+        d.columns.append({ cp949::fromUnicode(header->text(c)), list.columnWidth(c) });
     d.rows.reserve(list.topLevelItemCount());
     for (int r = 0; r < list.topLevelItemCount(); ++r) {
         const QTreeWidgetItem *item = list.topLevelItem(r);
-        ListRow row{cp949::fromUnicode(item->text(0)), {}};
+        ListRow row { cp949::fromUnicode(item->text(0)), {} };
         for (int c = 1; c < item->columnCount(); ++c)
             row.subItems.append(cp949::fromUnicode(item->text(c)));
         d.rows.append(std::move(row));
@@ -55,24 +55,24 @@ void apply(const ListDescription &d, ListView &list)
     QList<QTreeWidgetItem *> items;
     items.reserve(d.rows.size());
     for (const ListRow &row : d.rows) {
-        QStringList texts{cp949::toUnicode(row.caption)};
+        QStringList texts { cp949::toUnicode(row.caption) };
         for (const QByteArray &sub : row.subItems)
             texts.append(cp949::toUnicode(sub));
         items.append(new QTreeWidgetItem(texts));
     }
     list.addTopLevelItems(items);
-    list.setSelectionMode(d.multiSelect ? QAbstractItemView::ExtendedSelection
-                                        : QAbstractItemView::SingleSelection);
-    list.setEditTriggers(d.readOnly ? QAbstractItemView::NoEditTriggers
-                                    : QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed);
-    list.setSelectionBehavior(d.rowSelect ? QAbstractItemView::SelectRows
-                                          : QAbstractItemView::SelectItems);
+    list.setSelectionMode(
+        d.multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list.setEditTriggers(d.readOnly
+            ? QAbstractItemView::NoEditTriggers
+            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    list.setSelectionBehavior(
+        d.rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     list.setTabOrderPlace(d.tabOrder);
     list.setHeaderHidden(!d.reportView);
 }
 
-}  // namespace
+} // namespace
 
 void saveListView(const ListView &list, const QString &path)
 {
@@ -99,4 +99,4 @@ void loadListView(ListView &list, const QString &path)
     apply(d, list);
 }
 
-}  // namespace pevo
+} // namespace pevo

@@ -11,4 +11,4 @@ class ListView;
 void saveListView(const ListView &list, const QString &path);
 void loadListView(ListView &list, const QString &path);
 
-}  // namespace pevo
+} // namespace pevo

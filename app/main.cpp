@@ -22,8 +22,8 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         pevo::TForm1 form(pevo::Endpoints::fromBuild(), &profile);
-        QObject::connect(&form, &pevo::TForm1::closed, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         form.show();
         result = QApplication::exec();
     }

@@ -47,7 +47,7 @@ QFont windowFont()
     QString family = QStringLiteral("Tahoma");
     if (!families.contains(family))
         family = families.contains(QStringLiteral("NanumGothic")) ? QStringLiteral("NanumGothic")
-                                                                   : QStringLiteral("Sans Serif");
+                                                                  : QStringLiteral("Sans Serif");
     QFont font(family);
     font.setPixelSize(11);
     return font;
@@ -62,11 +62,13 @@ W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
     return widget;
 }
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
-               std::function<void(const QString &)> reportError)
-    : m_endpoints(endpoints), m_profile(profile), m_reportError(std::move(reportError))
+    std::function<void(const QString &)> reportError)
+    : m_endpoints(endpoints)
+    , m_profile(profile)
+    , m_reportError(std::move(reportError))
 {
     if (!m_reportError)
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
@@ -86,37 +88,42 @@ void TForm1::createControls()
     resize(kDesignInsideSize);
 
     // Counters are as wide as their lists so that longer counts stay visible.
-    lblVistPer = make<QLabel>(this, "lblVistPer", {360, 664, 241, 13}, QStringLiteral("방문한 일촌 목록"));
-    lblPer = make<QLabel>(this, "lblPer", {112, 664, 241, 13}, QStringLiteral("일촌 목록"));
-    ListView2 = make<ListView>(this, "ListView2", {360, 547, 241, 113});
+    lblVistPer = make<QLabel>(
+        this, "lblVistPer", { 360, 664, 241, 13 }, QStringLiteral("방문한 일촌 목록"));
+    lblPer = make<QLabel>(this, "lblPer", { 112, 664, 241, 13 }, QStringLiteral("일촌 목록"));
+    ListView2 = make<ListView>(this, "ListView2", { 360, 547, 241, 113 });
     ListView2->setTabOrderPlace(1);
-    ListView1 = make<ListView>(this, "ListView1", {112, 547, 241, 113});
+    ListView1 = make<ListView>(this, "ListView1", { 112, 547, 241, 113 });
     ListView1->setTabOrderPlace(2);
     ListView1->setHint(cp949::fromUnicode(
         QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
-    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", {0, 0, 936, 542}, m_profile, kUserAgent);
+    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
 
-    Panel1 = make<QFrame>(this, "Panel1", {616, 552, 233, 105});
+    Panel1 = make<QFrame>(this, "Panel1", { 616, 552, 233, 105 });
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1 = make<QLabel>(Panel1, "Label1", {8, 8, 50, 13}, QStringLiteral("로그인 ID"));
-    Label2 = make<QLabel>(Panel1, "Label2", {8, 48, 87, 13}, QStringLiteral("로그인 패스워드"));
-    Label3 = make<QLabel>(Panel1, "Label3", {8, 88, 220, 13},
-                          QStringLiteral("※ 자동 로그인은 암호화되어 저장됩니다."));
-    txtLogin = make<QLineEdit>(Panel1, "txtLogin", {8, 24, 201, 21});
-    txtPasswd = make<QLineEdit>(Panel1, "txtPasswd", {8, 64, 201, 21});
+    Label1 = make<QLabel>(Panel1, "Label1", { 8, 8, 50, 13 }, QStringLiteral("로그인 ID"));
+    Label2 = make<QLabel>(Panel1, "Label2", { 8, 48, 87, 13 }, QStringLiteral("로그인 패스워드"));
+    Label3 = make<QLabel>(Panel1, "Label3", { 8, 88, 220, 13 },
+        QStringLiteral("※ 자동 로그인은 암호화되어 저장됩니다."));
+    txtLogin = make<QLineEdit>(Panel1, "txtLogin", { 8, 24, 201, 21 });
+    txtPasswd = make<QLineEdit>(Panel1, "txtPasswd", { 8, 64, 201, 21 });
     txtPasswd->setEchoMode(QLineEdit::Password);
     txtPasswd->setStyle(new PasswordMaskStyle(QLatin1Char('?'), txtPasswd));
 
-    Panel2 = make<QFrame>(this, "Panel2", {6, 548, 97, 113});
-    btnRandom = make<QPushButton>(Panel2, "btnRandom", {0, 32, 97, 25}, QStringLiteral("랜덤일촌"));
+    Panel2 = make<QFrame>(this, "Panel2", { 6, 548, 97, 113 });
+    btnRandom
+        = make<QPushButton>(Panel2, "btnRandom", { 0, 32, 97, 25 }, QStringLiteral("랜덤일촌"));
     btnRandom->setEnabled(false);
-    btnLogin = make<QPushButton>(Panel2, "btnLogin", {0, 0, 97, 25}, kLoginCaption);
-    chkVisited = make<QCheckBox>(Panel2, "chkVisited", {0, 64, 97, 17}, QStringLiteral("방문 기록 저장"));
-    chkAutoLogin = make<QCheckBox>(Panel2, "chkAutoLogin", {0, 80, 97, 17}, QStringLiteral("자동 로그인"));
-    chkSaveID = make<QCheckBox>(Panel2, "chkSaveID", {0, 96, 97, 17}, QStringLiteral("ID 저장 안하기"));
+    btnLogin = make<QPushButton>(Panel2, "btnLogin", { 0, 0, 97, 25 }, kLoginCaption);
+    chkVisited = make<QCheckBox>(
+        Panel2, "chkVisited", { 0, 64, 97, 17 }, QStringLiteral("방문 기록 저장"));
+    chkAutoLogin
+        = make<QCheckBox>(Panel2, "chkAutoLogin", { 0, 80, 97, 17 }, QStringLiteral("자동 로그인"));
+    chkSaveID
+        = make<QCheckBox>(Panel2, "chkSaveID", { 0, 96, 97, 17 }, QStringLiteral("ID 저장 안하기"));
 
-    Button1 = make<QPushButton>(this, "Button1", {764, 20, 152, 24},
-                                QStringLiteral("만든 사람 미니홈피"));
+    Button1 = make<QPushButton>(
+        this, "Button1", { 764, 20, 152, 24 }, QStringLiteral("만든 사람 미니홈피"));
     Button1->raise();
 
     const ListMenus menus = createListMenus(this);
@@ -133,8 +140,8 @@ void TForm1::createControls()
 
     // Tab order: browser, visited list, friend list, login panel, buttons,
     // author-page button.
-    QWidget *order[] = {EmbeddedWB1, ListView2, ListView1, txtLogin, txtPasswd, btnRandom,
-                        btnLogin,    chkVisited, chkAutoLogin, chkSaveID, Button1};
+    QWidget *order[] = { EmbeddedWB1, ListView2, ListView1, txtLogin, txtPasswd, btnRandom,
+        btnLogin, chkVisited, chkAutoLogin, chkSaveID, Button1 };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -150,11 +157,10 @@ void TForm1::connectHandlers()
     EmbeddedWB1->OnTranslateUrl = [this](quint32 dw, const QString &in, QString &out) {
         return EmbeddedWB1TranslateUrl(dw, in, out);
     };
-    EmbeddedWB1->OnScriptError = [this](EmbeddedWB *, const QString &, const QString &,
-                                        const QString &, const QString &, const QString &,
-                                        bool &continueScript, bool &showDialog) {
-        EmbeddedWB1ScriptError(continueScript, showDialog);
-    };
+    EmbeddedWB1->OnScriptError
+        = [this](EmbeddedWB *, const QString &, const QString &, const QString &, const QString &,
+              const QString &, bool &continueScript,
+              bool &showDialog) { EmbeddedWB1ScriptError(continueScript, showDialog); };
     const auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, [this, handler](auto &&...) { handle(handler); });
     };
@@ -245,11 +251,11 @@ void TForm1::writeSettings()
     settings::writeFlag(*IniFile, settings::kSaveDat, chkVisited->isChecked());
     settings::writeFlag(*IniFile, settings::kAutoLogin, chkAutoLogin->isChecked());
     if (!chkSaveID->isChecked())
-        settings::writeCredential(*IniFile, settings::kLoginId,
-                                  cp949::fromUnicode(txtLogin->text()));
+        settings::writeCredential(
+            *IniFile, settings::kLoginId, cp949::fromUnicode(txtLogin->text()));
     if (chkAutoLogin->isChecked())
-        settings::writeCredential(*IniFile, settings::kPassWd,
-                                  cp949::fromUnicode(txtPasswd->text()));
+        settings::writeCredential(
+            *IniFile, settings::kPassWd, cp949::fromUnicode(txtPasswd->text()));
 }
 
 void TForm1::FormResize()
@@ -309,10 +315,10 @@ void TForm1::loginSequence()
     WaitLoading();
     loginpage::tickSafeCheck(*EmbeddedWB1);
     if (chkAutoLogin->isChecked()) {
-        loginpage::setField(*EmbeddedWB1, "email",
-                            text::trimBlanks(cp949::fromUnicode(txtLogin->text())));
-        loginpage::setField(*EmbeddedWB1, "passwd",
-                            text::trimBlanks(cp949::fromUnicode(txtPasswd->text())));
+        loginpage::setField(
+            *EmbeddedWB1, "email", text::trimBlanks(cp949::fromUnicode(txtLogin->text())));
+        loginpage::setField(
+            *EmbeddedWB1, "passwd", text::trimBlanks(cp949::fromUnicode(txtPasswd->text())));
         loginpage::submit(*EmbeddedWB1);
     }
     Panel1->hide();
@@ -348,8 +354,8 @@ void TForm1::EmbeddedWB1DocumentComplete()
 
 void TForm1::loadFriendLists()
 {
-    if (chkVisited->isChecked() && text::isTid(MyUserId) &&
-        ListFileExists(friendListFileName(MyUserId))) {
+    if (chkVisited->isChecked() && text::isTid(MyUserId)
+        && ListFileExists(friendListFileName(MyUserId))) {
         loadListView(*ListView1, friendListFileName(MyUserId));
         loadListView(*ListView2, visitedListFileName(MyUserId));
     } else {
@@ -419,4 +425,4 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
-}  // namespace pevo
+} // namespace pevo

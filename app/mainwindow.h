@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -34,7 +33,7 @@ public:
 
     // reportError shows a handler's error; by default the error box.
     TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
-           std::function<void(const QString &message)> reportError = {});
+        std::function<void(const QString &message)> reportError = {});
     ~TForm1() override;
 
     // The controls, in the order the window declares them.
@@ -89,8 +88,8 @@ public:
     void FormResize();
     void EmbeddedWB1DocumentComplete();
     void EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &Cancel);
-    quint32 EmbeddedWB1TranslateUrl(quint32 dwTranslate, const QString &pchURLIn,
-                                    QString &ppchURLOut);
+    quint32 EmbeddedWB1TranslateUrl(
+        quint32 dwTranslate, const QString &pchURLIn, QString &ppchURLOut);
     void EmbeddedWB1ScriptError(bool &ContinueScript, bool &Showdialog);
     void Button1Click();
     void btnLoginClick();
@@ -126,4 +125,4 @@ private:
     bool m_centred = false;
 };
 
-}  // namespace pevo
+} // namespace pevo

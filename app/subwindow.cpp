@@ -8,11 +8,11 @@
 namespace pevo {
 
 TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint),
-      EmbeddedWB1(new EmbeddedWB(profile, kUserAgent, this)),
-      Edit1(new QLineEdit(QStringLiteral("Edit1"), this)),
-      Edit2(new QLineEdit(QStringLiteral("Edit2"), this)),
-      Button1(new QPushButton(QStringLiteral("Button1"), this))
+    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
+    , EmbeddedWB1(new EmbeddedWB(profile, kUserAgent, this))
+    , Edit1(new QLineEdit(QStringLiteral("Edit1"), this))
+    , Edit2(new QLineEdit(QStringLiteral("Edit2"), this))
+    , Button1(new QPushButton(QStringLiteral("Button1"), this))
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -57,6 +57,6 @@ void TForm2::EmbeddedWB1Resize()
     EmbeddedWB1->setGeometry(rect());
 }
 
-void TForm2::Button1Click() {}
+void TForm2::Button1Click() { }
 
-}  // namespace pevo
+} // namespace pevo

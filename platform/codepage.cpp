@@ -10,7 +10,8 @@ namespace {
 
 class Converter {
 public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    Converter(const char *to, const char *from)
+        : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP949 and UTF-16LE");
@@ -21,8 +22,7 @@ public:
 
     // Converts in, calling onInvalid(in, inLeft, out) to step over what
     // iconv refuses.
-    template <typename OnInvalid>
-    QByteArray run(const char *data, size_t size, OnInvalid onInvalid)
+    template <typename OnInvalid> QByteArray run(const char *data, size_t size, OnInvalid onInvalid)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         QByteArray out;
@@ -49,7 +49,7 @@ private:
     iconv_t m_cd;
 };
 
-}  // namespace
+} // namespace
 
 QByteArray fromUnicode(const QString &text)
 {
@@ -57,20 +57,19 @@ QByteArray fromUnicode(const QString &text)
         return {};
     thread_local Converter conv("CP949", "UTF-16LE");
     const auto *data = reinterpret_cast<const char *>(text.utf16());
-    return conv.run(data, static_cast<size_t>(text.size()) * 2,
-                    [](char *&in, size_t &inLeft, QByteArray &out) {
-                        // Step over one character: a surrogate pair counts as one.
-                        const auto unit = static_cast<char16_t>(
-                            static_cast<unsigned char>(in[0]) |
-                            (static_cast<unsigned char>(in[1]) << 8));
-                        size_t step = 2;
-                        if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4)
-                            step = 4;
-                        step = std::min(step, inLeft);
-                        in += step;
-                        inLeft -= step;
-                        out.append('?');
-                    });
+    return conv.run(
+        data, static_cast<size_t>(text.size()) * 2, [](char *&in, size_t &inLeft, QByteArray &out) {
+            // Step over one character: a surrogate pair counts as one.
+            const auto unit = static_cast<char16_t>(
+                static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
+            size_t step = 2;
+            if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4)
+                step = 4;
+            step = std::min(step, inLeft);
+            in += step;
+            inLeft -= step;
+            out.append('?');
+        });
 }
 
 QString toUnicode(const QByteArray &text)
@@ -78,14 +77,13 @@ QString toUnicode(const QByteArray &text)
     if (text.isEmpty())
         return {};
     thread_local Converter conv("UTF-16LE", "CP949");
-    const QByteArray utf16 =
-        conv.run(text.constData(), static_cast<size_t>(text.size()),
-                 [](char *&in, size_t &inLeft, QByteArray &out) {
-                     ++in;
-                     --inLeft;
-                     out.append("\xFD\xFF", 2);
-                 });
+    const QByteArray utf16 = conv.run(text.constData(), static_cast<size_t>(text.size()),
+        [](char *&in, size_t &inLeft, QByteArray &out) {
+            ++in;
+            --inLeft;
+            out.append("\xFD\xFF", 2);
+        });
     return QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2);
 }
 
-}  // namespace pevo::cp949
+} // namespace pevo::cp949

@@ -14,4 +14,4 @@ QByteArray fromUnicode(const QString &text);
 // Byte sequences that are not valid CP949 become U+FFFD.
 QString toUnicode(const QByteArray &text);
 
-}  // namespace pevo::cp949
+} // namespace pevo::cp949

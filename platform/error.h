@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 namespace pevo {
@@ -9,7 +8,11 @@ namespace pevo {
 // The one error type that handlers raise. Its text is what the error box shows.
 class Error : public std::exception {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Error(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {
+    }
 
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
@@ -26,4 +29,4 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
-}  // namespace pevo
+} // namespace pevo

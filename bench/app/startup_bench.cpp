@@ -11,11 +11,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QWebEngineProfile>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -27,10 +25,10 @@ int runOnce(const QByteArray &portal)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int argc = 1;
     char name[] = "startup_bench";
-    char *argv[] = {name, nullptr};
+    char *argv[] = { name, nullptr };
     QApplication app(argc, argv);
     QWebEngineProfile profile;
-    pevo::Endpoints endpoints{portal, portal, portal + "/notice.html", "20061004"};
+    pevo::Endpoints endpoints { portal, portal, portal + "/notice.html", "20061004" };
     pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 30000))
@@ -39,7 +37,7 @@ int runOnce(const QByteArray &portal)
     std::fflush(stdout);
     if (!QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, 60000))
         return 1;
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("complete %ld\n", usage.ru_maxrss);
     std::fflush(stdout);
@@ -52,7 +50,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -60,12 +58,13 @@ int main(int argc, char **argv)
         return runOnce(argv[2]);
 
     QCoreApplication app(argc, argv);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QProcess service;
     service.start(QStringLiteral(PEVO_SERVICE_BINARY),
-                  {QStringLiteral("--portal-port"), QStringLiteral("0"),
-                   QStringLiteral("--minihome-port"), QStringLiteral("0")});
+        { QStringLiteral("--portal-port"), QStringLiteral("0"), QStringLiteral("--minihome-port"),
+            QStringLiteral("0") });
     if (!service.waitForReadyRead(10000))
         return 1;
     const QList<QByteArray> ports = service.readLine().trimmed().split(' ');
@@ -80,7 +79,8 @@ int main(int argc, char **argv)
         child.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer clock;
         clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), QString::fromLatin1(portal)});
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--once"), QString::fromLatin1(portal) });
         while (child.waitForReadyRead(60000)) {
             while (child.canReadLine()) {
                 const QList<QByteArray> words = child.readLine().trimmed().split(' ');

@@ -5,7 +5,8 @@
 namespace pevo {
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, EmbeddedWB *control)
-    : QWebEnginePage(profile, control), m_control(control)
+    : QWebEnginePage(profile, control)
+    , m_control(control)
 {
 }
 
@@ -19,8 +20,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 }
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
-                                           const QString &message, int lineNumber,
-                                           const QString &sourceId)
+    const QString &message, int lineNumber, const QString &sourceId)
 {
     // Only errors are script errors; other console output is dropped, and
     // nothing is printed either way.
@@ -28,8 +28,8 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
         return;
     bool continueScript = true;
     bool showDialog = true;
-    m_control->OnScriptError(m_control, QString::number(lineNumber), QString(), QString(),
-                             message, sourceId, continueScript, showDialog);
+    m_control->OnScriptError(m_control, QString::number(lineNumber), QString(), QString(), message,
+        sourceId, continueScript, showDialog);
 }
 
-}  // namespace pevo
+} // namespace pevo

@@ -16,10 +16,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int lineNumber, const QString &sourceId) override;
+        int lineNumber, const QString &sourceId) override;
 
 private:
     EmbeddedWB *m_control;
 };
 
-}  // namespace pevo
+} // namespace pevo

@@ -11,7 +11,6 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-
 #include <memory>
 
 namespace pevo {
@@ -31,10 +30,11 @@ const QString &bridgeSource()
 // S_FALSE: the browser goes on with the address unchanged.
 constexpr quint32 kTranslateUnchanged = 1;
 
-}  // namespace
+} // namespace
 
 EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, QWidget *parent)
-    : QWebEngineView(parent), m_page(new BrowserPage(profile, this))
+    : QWebEngineView(parent)
+    , m_page(new BrowserPage(profile, this))
 {
     m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
     setPage(m_page);
@@ -45,18 +45,18 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
             OnWindowClosing(this);
     });
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) {
-                // The address is offered for translation before the window
-                // opens, as for any address the page goes to.
-                translateUrl(request.requestedUrl());
-                EmbeddedWB *target = nullptr;
-                bool cancel = false;
-                if (OnNewWindow2)
-                    OnNewWindow2(this, target, cancel);
-                // The handler loads the address into the browser it hands
-                // back; adopting the engine's new contents as well would load
-                // the page twice, so the request itself is left unused.
-            });
+        [this](QWebEngineNewWindowRequest &request) {
+            // The address is offered for translation before the window
+            // opens, as for any address the page goes to.
+            translateUrl(request.requestedUrl());
+            EmbeddedWB *target = nullptr;
+            bool cancel = false;
+            if (OnNewWindow2)
+                OnNewWindow2(this, target, cancel);
+            // The handler loads the address into the browser it hands
+            // back; adopting the engine's new contents as well would load
+            // the page twice, so the request itself is left unused.
+        });
 }
 
 EmbeddedWB::~EmbeddedWB() = default;
@@ -132,11 +132,11 @@ QVariant EmbeddedWB::callBridge(const QString &call)
     };
     auto answer = std::make_shared<Answer>();
     m_page->runJavaScript(bridgeSource() + QLatin1Char('\n') + call,
-                          QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
-                              answer->value = value;
-                              answer->done = true;
-                              answer->loop.quit();
-                          });
+        QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
+            answer->value = value;
+            answer->done = true;
+            answer->loop.quit();
+        });
     ++m_syncCalls;
     if (!answer->done) {
         QTimer::singleShot(m_scriptTimeoutMs, &answer->loop, &QEventLoop::quit);
@@ -170,4 +170,4 @@ QVariant EmbeddedWB::lateBound(const QJsonArray &steps)
     return callBridge(QStringLiteral("window.__pevo.late(%1)").arg(json));
 }
 
-}  // namespace pevo
+} // namespace pevo

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QVariant>
 #include <QWebEngineView>
-
 #include <functional>
 
 class QWebEngineProfile;
@@ -48,11 +47,12 @@ public:
 
     // Events. The out-parameters follow the control's own signatures.
     std::function<void(EmbeddedWB *sender, const QString &url)> OnDocumentComplete;
-    std::function<quint32(quint32 dwTranslate, const QString &urlIn, QString &urlOut)> OnTranslateUrl;
+    std::function<quint32(quint32 dwTranslate, const QString &urlIn, QString &urlOut)>
+        OnTranslateUrl;
     std::function<void(EmbeddedWB *sender, EmbeddedWB *&ppDisp, bool &cancel)> OnNewWindow2;
     std::function<void(EmbeddedWB *sender, const QString &errorLine, const QString &errorCharacter,
-                       const QString &errorCode, const QString &errorMessage,
-                       const QString &errorUrl, bool &continueScript, bool &showDialog)>
+        const QString &errorCode, const QString &errorMessage, const QString &errorUrl,
+        bool &continueScript, bool &showDialog)>
         OnScriptError;
     std::function<void(EmbeddedWB *sender)> OnWindowClosing;
 
@@ -67,11 +67,11 @@ private:
     void translateUrl(const QUrl &url);
 
     BrowserPage *m_page;
-    bool m_expectStart = false;  // Navigate() ran and the engine has not started yet
+    bool m_expectStart = false; // Navigate() ran and the engine has not started yet
     int m_loadsInFlight = 0;
     int m_syncCalls = 0;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;
 };
 
-}  // namespace pevo
+} // namespace pevo

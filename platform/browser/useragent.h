@@ -10,7 +10,8 @@ class UserAgentInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
     UserAgentInterceptor(QByteArray userAgent, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent), m_userAgent(std::move(userAgent))
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_userAgent(std::move(userAgent))
     {
     }
 
@@ -23,4 +24,4 @@ private:
     QByteArray m_userAgent;
 };
 
-}  // namespace pevo
+} // namespace pevo

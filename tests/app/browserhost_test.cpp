@@ -54,7 +54,7 @@ private slots:
         TForm1 &form = *app->form;
         QCOMPARE(form.windowTitle(), QStringLiteral("PEvo - 페보 (0.0.4.0)"));
         QCOMPARE(form.EmbeddedWB1->LocationURL(),
-                 QString::fromLatin1(service->endpoints().NoticePageUrl));
+            QString::fromLatin1(service->endpoints().NoticePageUrl));
         QVERIFY(app->errors.isEmpty());
     }
 
@@ -78,8 +78,9 @@ private slots:
         form.resize(inside);
         QCOMPARE(form.minimumSize(), QSize(936, 688));
         QCOMPARE(form.EmbeddedWB1->geometry(), QRect(QPoint(0, 0), browser));
-        for (QWidget *w : {static_cast<QWidget *>(form.ListView1), static_cast<QWidget *>(form.ListView2),
-                           static_cast<QWidget *>(form.Panel1), static_cast<QWidget *>(form.Panel2)})
+        for (QWidget *w :
+            { static_cast<QWidget *>(form.ListView1), static_cast<QWidget *>(form.ListView2),
+                static_cast<QWidget *>(form.Panel1), static_cast<QWidget *>(form.Panel2) })
             QCOMPARE(w->y(), listTop);
         QCOMPARE(form.ListView1->geometry(), QRect(112, listTop, 241, 113));
         QCOMPARE(form.ListView2->geometry(), QRect(360, listTop, 241, 113));
@@ -101,8 +102,8 @@ private slots:
     void waitLoadingReturnsOnlyAfterTheNewPage()
     {
         TForm1 &form = *app->form;
-        const QByteArray address = service->endpoints().MiniHomeBase +
-                                   "/pims/main/pims_main.asp?tid=22222222&urlstr=&urlstrsub=";
+        const QByteArray address = service->endpoints().MiniHomeBase
+            + "/pims/main/pims_main.asp?tid=22222222&urlstr=&urlstrsub=";
         form.EmbeddedWB1->Navigate(QString::fromLatin1(address));
         QVERIFY(form.EmbeddedWB1->ReadyState() != EmbeddedWB::READYSTATE_COMPLETE);
         form.WaitLoading();
@@ -165,14 +166,16 @@ private slots:
         form.VisitPerson("22222222");
         QVERIFY(waitForPage(form));
         const qsizetype mark = service->mark();
-        form.EmbeddedWB1->page()->runJavaScript(QStringLiteral("document.getElementById('popup').click()"));
+        form.EmbeddedWB1->page()->runJavaScript(
+            QStringLiteral("document.getElementById('popup').click()"));
         QTRY_COMPARE_WITH_TIMEOUT(form.findChildren<TForm2 *>().size(), 1, 20000);
         TForm2 *sub = form.findChildren<TForm2 *>().first();
-        const QString popup = QString::fromLatin1(service->endpoints().MiniHomeBase) +
-                              QStringLiteral("/pims/main/pims_popup.asp?tid=22222222");
+        const QString popup = QString::fromLatin1(service->endpoints().MiniHomeBase)
+            + QStringLiteral("/pims/main/pims_popup.asp?tid=22222222");
         QCOMPARE(QString::fromLatin1(form.LastUrl), popup);
         QTRY_COMPARE_WITH_TIMEOUT(sub->EmbeddedWB1->LocationURL(), popup, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(sub->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sub->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
         QVERIFY(sub->isVisible());
         QVERIFY(sub->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(sub->windowTitle(), QStringLiteral("PEvo - 페보 _ subwindow (0.2)"));
@@ -203,14 +206,14 @@ private slots:
         TForm1 &form = *app->form;
         int scriptErrors = 0;
         auto handler = form.EmbeddedWB1->OnScriptError;
-        form.EmbeddedWB1->OnScriptError = [&](EmbeddedWB *s, const QString &a, const QString &b,
-                                              const QString &c, const QString &d, const QString &e,
-                                              bool &continueScript, bool &showDialog) {
-            ++scriptErrors;
-            handler(s, a, b, c, d, e, continueScript, showDialog);
-            QVERIFY(continueScript);
-            QVERIFY(!showDialog);
-        };
+        form.EmbeddedWB1->OnScriptError
+            = [&](EmbeddedWB *s, const QString &a, const QString &b, const QString &c,
+                  const QString &d, const QString &e, bool &continueScript, bool &showDialog) {
+                  ++scriptErrors;
+                  handler(s, a, b, c, d, e, continueScript, showDialog);
+                  QVERIFY(continueScript);
+                  QVERIFY(!showDialog);
+              };
         form.VisitPerson("66666666");
         QVERIFY(waitForPage(form));
         QTRY_VERIFY_WITH_TIMEOUT(scriptErrors > 0, 10000);

@@ -30,20 +30,23 @@ QStringList rows(const ListView &list)
 // The friends of the test user as the friend page shows them: names as cut
 // from the markup, blanks and character references kept.
 const QStringList kFriends = {
-    QStringLiteral("가나다(라마바)|22222222"),   QStringLiteral(" 앞공백(이앞)|33333333"),
-    QStringLiteral("톰&amp;제리(김톰)|44444444"), QStringLiteral("가나다(라마바)|55555555"),
-    QStringLiteral("고장난홈피(조버그)|66666666"), QStringLiteral("페보지기(만든이)|20061004"),
+    QStringLiteral("가나다(라마바)|22222222"),
+    QStringLiteral(" 앞공백(이앞)|33333333"),
+    QStringLiteral("톰&amp;제리(김톰)|44444444"),
+    QStringLiteral("가나다(라마바)|55555555"),
+    QStringLiteral("고장난홈피(조버그)|66666666"),
+    QStringLiteral("페보지기(만든이)|20061004"),
 };
 
 QVariant pageValue(EmbeddedWB &browser, const char *element, const char *property)
 {
-    return browser.lateBound(
-        {QJsonObject{{"get", "Document"}}, QJsonObject{{"get", "all"}},
-         QJsonObject{{"call", "item"}, {"args", QJsonArray{QString::fromLatin1(element)}}},
-         QJsonObject{{"get", QString::fromLatin1(property)}}});
+    return browser.lateBound({ QJsonObject { { "get", "Document" } },
+        QJsonObject { { "get", "all" } },
+        QJsonObject { { "call", "item" }, { "args", QJsonArray { QString::fromLatin1(element) } } },
+        QJsonObject { { "get", QString::fromLatin1(property) } } });
 }
 
-}  // namespace
+} // namespace
 
 class LoginTest : public QObject {
     Q_OBJECT
@@ -110,10 +113,11 @@ private slots:
 
         // The friend page was asked for with the user's id, then the own page.
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),
-                               QStringLiteral("tid=11111111&otype=your&build_on=1"), mark), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            countRequests(QStringLiteral("/pims/main/pims_main.asp"),
-                          QStringLiteral("tid=11111111&urlstr=&urlstrsub="), mark), 1, 20000);
+                     QStringLiteral("tid=11111111&otype=your&build_on=1"), mark),
+            1);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+                                      QStringLiteral("tid=11111111&urlstr=&urlstrsub="), mark),
+            1, 20000);
         for (const ServedRequest &r : service->requestsSince(mark))
             QCOMPARE(r.userAgent, QStringLiteral("Mozilla/4.0 (compatible; PEvo)"));
     }
@@ -132,10 +136,10 @@ private slots:
         QCOMPARE(pageValue(browser, "email", "value").toString(), QString());
 
         // The user types into the page and submits it by hand.
-        browser.page()->runJavaScript(QStringLiteral(
-            "document.getElementById('email').value='tester@pevo.test';"
-            "document.getElementById('passwd').value='test1234';"
-            "document.getElementsByTagName('input')[3].click();"));
+        browser.page()->runJavaScript(
+            QStringLiteral("document.getElementById('email').value='tester@pevo.test';"
+                           "document.getElementById('passwd').value='test1234';"
+                           "document.getElementsByTagName('input')[3].click();"));
         QVERIFY(waitForLogin());
         QCOMPARE(form.MyUserId, QByteArray("11111111"));
         QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
@@ -147,14 +151,16 @@ private slots:
         typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), true);
         const qsizetype mark = service->mark();
         form.btnLogin->click();
-        QTRY_VERIFY_WITH_TIMEOUT(countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
         QVERIFY(waitForPage(form));
         QTest::qWait(300);
         QVERIFY(form.LoginPending);
         QVERIFY(!form.LoggedIn);
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(app->errors.isEmpty());
-        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(QStringLiteral("올바르지 않습니다")));
+        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(
+            QStringLiteral("올바르지 않습니다")));
     }
 
     void onlyThePortalMainPageItselfCompletesALogin_data()
@@ -207,7 +213,9 @@ private slots:
         form.ListView1->topLevelItem(1)->setSelected(true);
         form.lists().friendDoubleClick();
         QVERIFY(waitForPage(form));
-        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=33333333&"), mark), 1);
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+                     QStringLiteral("tid=33333333&"), mark),
+            1);
         QCOMPARE(form.ListView2->topLevelItemCount(), 1);
         QCOMPARE(form.ListView2->topLevelItem(0)->text(1), QStringLiteral("33333333"));
 
@@ -217,7 +225,9 @@ private slots:
         QVERIFY(waitForPage(form));
         QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size() - 2);
         const QString moved = form.ListView2->topLevelItem(1)->text(1);
-        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=") + moved + QLatin1Char('&'), mark), 1);
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+                     QStringLiteral("tid=") + moved + QLatin1Char('&'), mark),
+            1);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 4"));
         QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 2"));
 

@@ -36,7 +36,7 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-}  // namespace
+} // namespace
 
 class PersistenceTest : public QObject {
     Q_OBJECT
@@ -53,9 +53,10 @@ class PersistenceTest : public QObject {
         form.txtPasswd->setText(QStringLiteral("test1234"));
         form.chkAutoLogin->setChecked(true);
         form.btnLogin->click();
-        return QTest::qWaitFor([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
-                               30000) &&
-               form.btnLogin->text() == kLogout;
+        return QTest::qWaitFor(
+                   [&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
+                   30000)
+            && form.btnLogin->text() == kLogout;
     }
 
     bool friendPageRequestedSince(qsizetype mark) const
@@ -97,9 +98,9 @@ private slots:
 
     void storedAutomaticLoginStartsWithTheInterlock()
     {
-        writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\nLoginID=" +
-                             scrambled("tester@pevo.test") + "\r\nPassWD=" + scrambled("test1234") +
-                             "\r\n");
+        writeFile(ini(),
+            "[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\nLoginID=" + scrambled("tester@pevo.test")
+                + "\r\nPassWD=" + scrambled("test1234") + "\r\n");
         TForm1 &form = app->open();
         QVERIFY(form.chkVisited->isChecked());
         QVERIFY(form.chkAutoLogin->isChecked());
@@ -128,9 +129,10 @@ private slots:
 
     void aDamagedIdIsReportedAndLeavesBothFieldsEmpty()
     {
-        writeFile(ini(), "[peVO]\r\nAutoLogin=1\r\nLoginID=4G41\r\nPassWD=" + scrambled("pw") + "\r\n");
+        writeFile(
+            ini(), "[peVO]\r\nAutoLogin=1\r\nLoginID=4G41\r\nPassWD=" + scrambled("pw") + "\r\n");
         TForm1 &form = app->open();
-        QCOMPARE(app->errors, QStringList{QStringLiteral("'$4G' is not a valid integer value")});
+        QCOMPARE(app->errors, QStringList { QStringLiteral("'$4G' is not a valid integer value") });
         QVERIFY(form.chkAutoLogin->isChecked());
         QVERIFY(form.txtLogin->text().isEmpty());
         QVERIFY(form.txtPasswd->text().isEmpty());
@@ -139,11 +141,12 @@ private slots:
     void aRefusedSettingsWriteKeepsTheWindowOpen()
     {
         TForm1 &form = app->open();
-        QVERIFY(QDir().mkdir(ini()));  // a directory where the file should be
+        QVERIFY(QDir().mkdir(ini())); // a directory where the file should be
         QVERIFY(!app->close());
         QVERIFY(form.isVisible());
         QCOMPARE(app->errors.size(), 1);
-        QCOMPARE(app->errors[0], QStringLiteral("Unable to write to ") + QFileInfo(ini()).absoluteFilePath());
+        QCOMPARE(app->errors[0],
+            QStringLiteral("Unable to write to ") + QFileInfo(ini()).absoluteFilePath());
         QVERIFY(QDir().rmdir(ini()));
         QVERIFY(app->close());
     }
@@ -158,7 +161,7 @@ private slots:
         form.ListView1->topLevelItem(0)->setSelected(true);
         form.lists().friendDoubleClick();
         QVERIFY(waitForPage(form));
-        form.btnLogin->click();  // log out
+        form.btnLogin->click(); // log out
         QVERIFY(app->errors.isEmpty());
         QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
         QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111_visited.dat"))));
@@ -181,14 +184,15 @@ private slots:
         TForm1 &form = app->open();
         QVERIFY(waitForPage(form));
         QVERIFY(login());
-        QVERIFY(app->close());  // closing while logged in saves both lists
+        QVERIFY(app->close()); // closing while logged in saves both lists
         QVERIFY(QFile::remove(app->path(QStringLiteral("peVO11111111_visited.dat"))));
 
         TForm1 &again = app->open();
         QVERIFY(waitForPage(again));
         QVERIFY(!login());
         QCOMPARE(app->errors.size(), 1);
-        QVERIFY2(app->errors[0].startsWith(QStringLiteral("Cannot open file \"")), qPrintable(app->errors[0]));
+        QVERIFY2(app->errors[0].startsWith(QStringLiteral("Cannot open file \"")),
+            qPrintable(app->errors[0]));
         QCOMPARE(again.btnLogin->text(), QStringLiteral("로그인"));
         QVERIFY(again.LoggedIn);
         QCOMPARE(again.ListView1->topLevelItemCount(), 6);

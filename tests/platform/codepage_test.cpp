@@ -23,8 +23,9 @@ TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 TEST(Codepage, InvalidBytesBecomeReplacementCharacters)
 {
     // 0xFF is never valid; a lone lead byte at the end is truncated.
-    EXPECT_EQ(pevo::cp949::toUnicode(QByteArray("a\xFF" "b\xB0")),
-              QStringLiteral("a\uFFFDb\uFFFD"));
+    EXPECT_EQ(pevo::cp949::toUnicode(QByteArray("a\xFF"
+                                                "b\xB0")),
+        QStringLiteral("a\uFFFDb\uFFFD"));
 }
 
 TEST(Codepage, LongTextCrossesTheBufferBoundary)
@@ -37,4 +38,4 @@ TEST(Codepage, LongTextCrossesTheBufferBoundary)
     EXPECT_EQ(pevo::cp949::toUnicode(bytes), text);
 }
 
-}  // namespace
+} // namespace

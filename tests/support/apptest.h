@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
-
 #include <memory>
 
 namespace pevo::test {
@@ -17,7 +16,8 @@ namespace pevo::test {
 // the errors it reports collected instead of shown.
 class AppHarness {
 public:
-    explicit AppHarness(const Endpoints &endpoints) : m_endpoints(endpoints)
+    explicit AppHarness(const Endpoints &endpoints)
+        : m_endpoints(endpoints)
     {
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
@@ -37,8 +37,8 @@ public:
             profile = std::make_unique<QWebEngineProfile>();
             profile->setHttpUserAgent(QString::fromLatin1(TForm1::kUserAgent));
         }
-        form = std::make_unique<TForm1>(m_endpoints, profile.get(),
-                                        [this](const QString &message) { errors.append(message); });
+        form = std::make_unique<TForm1>(
+            m_endpoints, profile.get(), [this](const QString &message) { errors.append(message); });
         form->show();
         return *form;
     }
@@ -64,16 +64,16 @@ inline bool waitForPage(TForm1 &form, int timeoutMs = 20000)
     return QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, timeoutMs);
 }
 
-}  // namespace pevo::test
+} // namespace pevo::test
 
 // Qt WebEngine wants shared GL contexts set before the application exists.
-#define PEVO_WEBENGINE_TEST_MAIN(TestClass)                                                     \
-    int main(int argc, char **argv)                                                             \
-    {                                                                                           \
-        pevo::useNestableEventDispatcher();                                                     \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                             \
-        QApplication app(argc, argv);                                                           \
-        TestClass test;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                              \
-        return QTest::qExec(&test, argc, argv);                                                 \
+#define PEVO_WEBENGINE_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        pevo::useNestableEventDispatcher();                                                        \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -8,13 +8,12 @@ ServiceProcess::ServiceProcess(const QString &dataFile)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(PEVO_SERVICE_BINARY),
-                    {QStringLiteral("--data"), dataFile, QStringLiteral("--portal-port"),
-                     QStringLiteral("0"), QStringLiteral("--minihome-port"), QStringLiteral("0"),
-                     QStringLiteral("--log"), m_dir.filePath(QStringLiteral("requests.log"))});
+        { QStringLiteral("--data"), dataFile, QStringLiteral("--portal-port"), QStringLiteral("0"),
+            QStringLiteral("--minihome-port"), QStringLiteral("0"), QStringLiteral("--log"),
+            m_dir.filePath(QStringLiteral("requests.log")) });
     if (!m_process.waitForStarted(10000))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
     const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
     if (words.size() == 3 && words[0] == "ports") {
         m_portalPort = words[1].toInt();
@@ -36,7 +35,7 @@ Endpoints ServiceProcess::endpoints() const
 {
     const QByteArray portal = "http://127.0.0.1:" + QByteArray::number(m_portalPort);
     const QByteArray miniHome = "http://127.0.0.1:" + QByteArray::number(m_miniHomePort);
-    return {portal, miniHome, portal + "/notice.html", "20061004"};
+    return { portal, miniHome, portal + "/notice.html", "20061004" };
 }
 
 QList<ServedRequest> ServiceProcess::requests() const
@@ -49,10 +48,10 @@ QList<ServedRequest> ServiceProcess::requests() const
         const QList<QByteArray> f = line.split('\t');
         if (f.size() < 5)
             continue;
-        result.append({QString::fromUtf8(f[0]), QString::fromUtf8(f[1]), QString::fromUtf8(f[2]),
-                       QString::fromUtf8(f[3]), QString::fromUtf8(f[4])});
+        result.append({ QString::fromUtf8(f[0]), QString::fromUtf8(f[1]), QString::fromUtf8(f[2]),
+            QString::fromUtf8(f[3]), QString::fromUtf8(f[4]) });
     }
     return result;
 }
 
-}  // namespace pevo::test
+} // namespace pevo::test

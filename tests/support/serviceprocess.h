@@ -10,7 +10,7 @@ namespace pevo::test {
 
 // One request the stand-in served, from its log.
 struct ServedRequest {
-    QString role;  // "portal" or "minihome"
+    QString role; // "portal" or "minihome"
     QString method;
     QString path;
     QString query;
@@ -37,4 +37,4 @@ private:
     int m_miniHomePort = 0;
 };
 
-}  // namespace pevo::test
+} // namespace pevo::test
