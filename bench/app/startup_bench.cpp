@@ -8,15 +8,34 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
-#include <QTest>
+#include <QTimer>
 #include <QWebEngineProfile>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+// Runs the event loop until the condition holds. QTest's waits sleep between
+// rounds of events, which slows the engine down many times over.
+template <typename Condition> bool runUntil(Condition done, int timeoutMs = 60000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return done();
+}
 
 // One run inside a child: prints "shown", then "complete <peak KiB>".
 int runOnce(const QByteArray &portal)
@@ -31,11 +50,11 @@ int runOnce(const QByteArray &portal)
     pevo::Endpoints endpoints { portal, portal, portal + "/notice.html", "20061004" };
     pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form, 30000))
+    if (!runUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }))
         return 1;
     std::printf("shown\n");
     std::fflush(stdout);
-    if (!QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, 60000))
+    if (!runUntil([&] { return form.EmbeddedWB1->ReadyState() == 4; }))
         return 1;
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
