@@ -78,15 +78,14 @@ class LoginTest : public QObject {
 private slots:
     void initTestCase()
     {
-        service = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"));
+        service = startTestService();
         QVERIFY(service->isRunning());
     }
 
     void init()
     {
-        app = std::make_unique<AppHarness>(service->endpoints());
-        app->open();
-        QVERIFY(waitForPage(*app->form));
+        app = openWindowOnNoticePage(*service);
+        QVERIFY(app);
     }
 
     void cleanup() { app.reset(); }

@@ -70,7 +70,7 @@ class PersistenceTest : public QObject {
 private slots:
     void initTestCase()
     {
-        service = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"));
+        service = startTestService();
         QVERIFY(service->isRunning());
     }
 

@@ -58,10 +58,28 @@ private:
     QString m_previousDir;
 };
 
+// The stand-in with the window tests' members, started once per test program.
+inline std::unique_ptr<ServiceProcess> startTestService()
+{
+    return std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"));
+}
+
 // Waits for the window's browser to finish its page.
 inline bool waitForPage(TForm1 &form, int timeoutMs = 20000)
 {
     return QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, timeoutMs);
+}
+
+} // namespace pevo::test
+
+namespace pevo::test {
+
+// A fresh window on the notice page, in a fresh current directory.
+inline std::unique_ptr<AppHarness> openWindowOnNoticePage(const ServiceProcess &service)
+{
+    auto app = std::make_unique<AppHarness>(service.endpoints());
+    app->open();
+    return waitForPage(*app->form) ? std::move(app) : nullptr;
 }
 
 } // namespace pevo::test
