@@ -10,7 +10,9 @@ build=${PEVO_BUILD_DIR:-$root/build}
 
 "$build/service/pevo-service" &
 service=$!
-trap 'kill "$service" 2>/dev/null || true' EXIT
+pevo=
+trap 'kill $pevo "$service" 2>/dev/null || true' EXIT
+trap 'exit 143' TERM INT
 
 # The web engine refuses its sandbox as root.
 if [ "$(id -u)" -eq 0 ]; then
@@ -22,4 +24,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 # Settings and list files go to the current directory.
 cd "${PEVO_HOME:-$PWD}"
-"$build/app/pevo"
+"$build/app/pevo" &
+pevo=$!
+wait "$pevo"
