@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "storage/listfile.h"
+#include "tests/storage/listfile/worked_example.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -12,21 +13,13 @@ namespace {
 
 constexpr int Rows = 10000;
 
-// Display names of three to five Hangul syllables, some with a note in
-// brackets, and 8-digit tids, like the rows the friend page gives.
+// The window's friend list as saved, with display names of three to five
+// Hangul syllables, some with a note in brackets, and 8-digit tids, like the
+// rows the friend page gives.
 pevo::ListDescription longFriendList()
 {
-    pevo::ListDescription list;
-    list.name = "ListView1";
-    list.left = 112;
-    list.top = 547;
-    list.width = 241;
-    list.height = 113;
-    list.hint = pevo::cp949::fromUnicode(
-        QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다."));
-    list.columns = { { "Name", 150 }, { "Tid", 70 } };
-    list.multiSelect = list.readOnly = list.rowSelect = list.reportView = true;
-    list.tabOrder = 2;
+    pevo::ListDescription list = listfile_test::friendList();
+    list.rows.clear();
     for (int i = 0; i < Rows; ++i) {
         QString name;
         for (int j = 0; j < 3 + i % 3; ++j)

@@ -119,6 +119,45 @@ QByteArrayView lineText(const QByteArray &text, const Line &line)
     return QByteArrayView(text).sliced(line.begin, line.contentEnd - line.begin);
 }
 
+
+// Where a key stands, as the profile functions look for it: only in the
+// first section of that name, the first line with that key.
+struct KeySearch {
+    bool sectionFound = false;
+    bool keyFound = false;
+    Line keyLine {};
+    ParsedLine parsed; // the key's line, when found
+    Line lastFilled {}; // the section's header or its last line that is not blank
+};
+
+KeySearch findKey(const QByteArray &content, QByteArrayView section, QByteArrayView key)
+{
+    KeySearch search;
+    for (qsizetype pos = 0; pos < content.size();) {
+        const Line line = lineAt(content, pos);
+        pos = line.end;
+        const ParsedLine parsed = parseLine(lineText(content, line));
+        if (parsed.kind == LineKind::Section) {
+            if (search.sectionFound)
+                break;
+            search.sectionFound = namesMatch(parsed.name, section);
+            search.lastFilled = line;
+            continue;
+        }
+        if (!search.sectionFound)
+            continue;
+        if (parsed.kind == LineKind::Key && namesMatch(parsed.name, key)) {
+            search.keyFound = true;
+            search.keyLine = line;
+            search.parsed = parsed;
+            return search;
+        }
+        if (parsed.kind != LineKind::Blank)
+            search.lastFilled = line;
+    }
+    return search;
+}
+
 } // namespace
 
 namespace ini {
@@ -126,23 +165,10 @@ namespace ini {
 QByteArray readValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
     const QByteArray &def)
 {
-    const QByteArrayView wantedSection = QByteArrayView(section).trimmed();
-    const QByteArrayView wantedKey = QByteArrayView(key).trimmed();
-    bool inSection = false;
-    for (qsizetype pos = 0; pos < content.size();) {
-        const Line line = lineAt(content, pos);
-        pos = line.end;
-        const ParsedLine parsed = parseLine(lineText(content, line));
-        if (parsed.kind == LineKind::Section) {
-            // Only the first section of that name is searched.
-            if (inSection)
-                break;
-            inSection = namesMatch(parsed.name, wantedSection);
-        } else if (inSection && parsed.kind == LineKind::Key
-            && namesMatch(parsed.name, wantedKey)) {
-            return unquoted(parsed.value);
-        }
-    }
+    const KeySearch search
+        = findKey(content, QByteArrayView(section).trimmed(), QByteArrayView(key).trimmed());
+    if (search.keyFound)
+        return unquoted(search.parsed.value);
     QByteArray fallback = def;
     while (fallback.endsWith(' '))
         fallback.chop(1);
@@ -152,40 +178,23 @@ QByteArray readValue(const QByteArray &content, const QByteArray &section, const
 QByteArray writeValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
     const QByteArray &value)
 {
-    const QByteArrayView wantedSection = QByteArrayView(section).trimmed();
-    const QByteArrayView wantedKey = QByteArrayView(key).trimmed();
-    const QByteArray eol = lineEndingOf(content);
-    bool inSection = false;
-    Line lastFilled {};
-    for (qsizetype pos = 0; pos < content.size();) {
-        const Line line = lineAt(content, pos);
-        pos = line.end;
-        const ParsedLine parsed = parseLine(lineText(content, line));
-        if (parsed.kind == LineKind::Section) {
-            if (inSection)
-                break;
-            inSection = namesMatch(parsed.name, wantedSection);
-            lastFilled = line;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (parsed.kind == LineKind::Key && namesMatch(parsed.name, wantedKey)) {
-            const qsizetype from = line.begin + parsed.valueOffset;
-            QByteArray result = content;
-            return result.replace(from, line.contentEnd - from, value);
-        }
-        if (parsed.kind != LineKind::Blank)
-            lastFilled = line;
+    const KeySearch search
+        = findKey(content, QByteArrayView(section).trimmed(), QByteArrayView(key).trimmed());
+    if (search.keyFound) {
+        const qsizetype from = search.keyLine.begin + search.parsed.valueOffset;
+        QByteArray result = content;
+        return result.replace(from, search.keyLine.contentEnd - from, value);
     }
 
+    const QByteArray eol = lineEndingOf(content);
     QByteArray result = content;
     const QByteArray keyLine = key + '=' + value + eol;
-    if (inSection) {
+    if (search.sectionFound) {
         // After the section's last line that is not blank, so that blank
         // lines before the next section stay where they are.
-        const bool hasBreak = lastFilled.contentEnd != lastFilled.end;
-        return result.insert(lastFilled.end, hasBreak ? keyLine : eol + keyLine);
+        const Line &last = search.lastFilled;
+        const bool hasBreak = last.contentEnd != last.end;
+        return result.insert(last.end, hasBreak ? keyLine : eol + keyLine);
     }
     if (!result.isEmpty() && !result.endsWith('\n'))
         result += eol;

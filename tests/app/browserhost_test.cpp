@@ -2,7 +2,7 @@
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/error.h"
-#include "tests/support/apptest.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -14,11 +14,8 @@
 using namespace pevo;
 using namespace pevo::test;
 
-class BrowserHostTest : public QObject {
+class BrowserHostTest : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<AppHarness> app;
 
     QList<ServedRequest> requestsTo(const QString &path, qsizetype mark) const
     {
@@ -30,24 +27,6 @@ class BrowserHostTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        service = startTestService();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        app = openWindowOnNoticePage(*service);
-        QVERIFY(app);
-    }
-
-    void cleanup()
-    {
-        app.reset();
-        QVERIFY(service->isRunning());
-    }
-
     void startsOnTheNoticePageWithTheVersionedCaption()
     {
         TForm1 &form = *app->form;

@@ -1,7 +1,7 @@
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
-#include "tests/support/apptest.h"
+#include "tests/support/windowtest.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -48,11 +48,8 @@ QVariant pageValue(EmbeddedWB &browser, const char *element, const char *propert
 
 } // namespace
 
-class LoginTest : public QObject {
+class LoginTest : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<AppHarness> app;
 
     void typeCredentials(const QString &id, const QString &password, bool autoLogin)
     {
@@ -76,20 +73,6 @@ class LoginTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        service = startTestService();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        app = openWindowOnNoticePage(*service);
-        QVERIFY(app);
-    }
-
-    void cleanup() { app.reset(); }
-
     void automaticLoginFillsTheFriendList()
     {
         TForm1 &form = *app->form;

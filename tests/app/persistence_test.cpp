@@ -2,7 +2,7 @@
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "storage/scrambler.h"
-#include "tests/support/apptest.h"
+#include "tests/support/windowtest.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -38,11 +38,8 @@ void writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-class PersistenceTest : public QObject {
+class PersistenceTest : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<AppHarness> app;
 
     QString ini() const { return app->path(QStringLiteral("peVO.ini")); }
 
@@ -68,15 +65,8 @@ class PersistenceTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        service = startTestService();
-        QVERIFY(service->isRunning());
-    }
-
+    // Each test writes its settings file before it opens the window.
     void init() { app = std::make_unique<AppHarness>(service->endpoints()); }
-
-    void cleanup() { app.reset(); }
 
     void firstStartAndCloseWriteTheDefaults()
     {

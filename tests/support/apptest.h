@@ -2,6 +2,7 @@
 
 #include "app/eventdispatcher.h"
 #include "app/mainwindow.h"
+#include "platform/browser/embeddedwb.h"
 #include "tests/support/serviceprocess.h"
 
 #include <QDir>
