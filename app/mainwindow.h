@@ -2,6 +2,7 @@
 
 #include "platform/ini/inifile.h"
 #include "site/endpoints.h"
+#include "site/logintimings.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -81,6 +82,7 @@ public:
     VisitLists &lists() { return *m_lists; }
     const Endpoints &endpoints() const { return m_endpoints; }
     bool isClosed() const { return m_closed; }
+    const LoginTimings &lastLoginTimings() const { return m_timings; }
 
     // Handlers.
     void FormCreate();
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<VisitLists> m_lists;
     bool m_closed = false;
     bool m_centred = false;
+    LoginTimings m_timings;
 };
 
 } // namespace pevo

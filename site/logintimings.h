@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace pevo {
+
+// How long the steps of the last login's list loading took, in
+// microseconds; -1 for a step that did not run.
+struct LoginTimings {
+    qint64 friendPageLoad = -1; // the friend page opened until complete
+    qint64 pageText = -1; // its markup read and converted to 8-bit text
+    qint64 scan = -1; // friends cut out of the text
+    qint64 listFill = -1; // rows put into the friend list
+    qint64 whole = -1; // portal main page recognised until the own page opened
+};
+
+} // namespace pevo
