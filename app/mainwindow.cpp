@@ -14,9 +14,6 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "site/addresses.h"
-#include "site/friendscan.h"
-#include "site/loginpage.h"
-#include "site/pagetext.h"
 #include "site/textops.h"
 #include "storage/listfile.h"
 #include "storage/listfile_names.h"
@@ -137,6 +134,8 @@ void TForm1::createControls()
     btnAllVisit = menus.btnAllVisit;
     m_lists = std::make_unique<VisitLists>(ListView1, ListView2, lblPer, lblVistPer, menus);
     m_lists->visit = [this](const QByteArray &tid) { VisitPerson(tid); };
+    m_flow
+        = std::make_unique<LoginFlow>(*EmbeddedWB1, m_endpoints, static_cast<LoginHost &>(*this));
 
     // Tab order: browser, visited list, friend list, login panel, buttons,
     // author-page button.
@@ -164,25 +163,34 @@ void TForm1::connectHandlers()
     const auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, [this, handler](auto &&...) { handle(handler); });
     };
-    on(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    // What opens a page in the browser or moves rows waits while a login,
+    // list loading or logout waits for its page.
+    const auto whenIdle = [this](auto *sender, auto signal, auto handler) {
+        connect(sender, signal, this, [this, handler](auto &&...args) {
+            if (!m_flow->isBusy())
+                handle([&] { handler(args...); });
+        });
+    };
+    whenIdle(Button1, &QPushButton::clicked, [this](auto &&...) { Button1Click(); });
     on(btnLogin, &QPushButton::clicked, [this] { btnLoginClick(); });
-    on(btnRandom, &QPushButton::clicked, [this] { m_lists->randomVisit(); });
+    whenIdle(btnRandom, &QPushButton::clicked, [this](auto &&...) { m_lists->randomVisit(); });
     // Toggled, not clicked: a change made by the program runs the handler too.
     on(chkAutoLogin, &QCheckBox::toggled, [this] { chkAutoLoginClick(); });
     on(chkSaveID, &QCheckBox::toggled, [this] { chkSaveIDClick(); });
-    on(ListView1, &ListView::dblClick, [this] { m_lists->friendDoubleClick(); });
-    on(ListView2, &ListView::dblClick, [this] { m_lists->visitedDoubleClick(); });
-    connect(ListView1, &ListView::mouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
-        handle([&] { m_lists->friendMouseDown(button, pos); });
+    whenIdle(ListView1, &ListView::dblClick, [this] { m_lists->friendDoubleClick(); });
+    whenIdle(ListView2, &ListView::dblClick, [this] { m_lists->visitedDoubleClick(); });
+    whenIdle(ListView1, &ListView::mouseDown, [this](Qt::MouseButton button, const QPoint &pos) {
+        m_lists->friendMouseDown(button, pos);
     });
-    connect(ListView2, &ListView::mouseDown, this, [this](Qt::MouseButton button, QPoint pos) {
-        handle([&] { m_lists->visitedMouseDown(button, pos); });
+    whenIdle(ListView2, &ListView::mouseDown, [this](Qt::MouseButton button, const QPoint &pos) {
+        m_lists->visitedMouseDown(button, pos);
     });
-    on(btnSVisit, &QAction::triggered, [this] { m_lists->visitFriendWithoutMoving(); });
-    on(btnL2R, &QAction::triggered, [this] { m_lists->moveSelectedToVisited(); });
-    on(btnVisitedVisit, &QAction::triggered, [this] { m_lists->visitVisited(); });
-    on(btnR2L, &QAction::triggered, [this] { m_lists->moveSelectedBack(); });
-    on(btnAllVisit, &QAction::triggered, [this] { m_lists->moveAllBack(); });
+    whenIdle(btnSVisit, &QAction::triggered,
+        [this](auto &&...) { m_lists->visitFriendWithoutMoving(); });
+    whenIdle(btnL2R, &QAction::triggered, [this](auto &&...) { m_lists->moveSelectedToVisited(); });
+    whenIdle(btnVisitedVisit, &QAction::triggered, [this](auto &&...) { m_lists->visitVisited(); });
+    whenIdle(btnR2L, &QAction::triggered, [this](auto &&...) { m_lists->moveSelectedBack(); });
+    whenIdle(btnAllVisit, &QAction::triggered, [this](auto &&...) { m_lists->moveAllBack(); });
 }
 
 bool TForm1::handle(const std::function<void()> &handler)
@@ -202,11 +210,7 @@ bool TForm1::handle(const std::function<void()> &handler)
 
 void TForm1::WaitLoading()
 {
-    while (EmbeddedWB1->ReadyState() != EmbeddedWB::READYSTATE_COMPLETE) {
-        if (m_closed)
-            throw Abort();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    m_flow->WaitLoading();
 }
 
 void TForm1::VisitPerson(const QByteArray &tid)
@@ -223,7 +227,7 @@ void TForm1::FormCreate()
 {
     setWindowTitle(versionedCaption(GetFileVersionText()));
     EmbeddedWB1->Navigate(cp949::toUnicode(m_endpoints.NoticePageUrl));
-    LoginPending = false;
+    m_flow->LoginPending = false;
     IniFile = std::make_unique<pevo::IniFile>(settings::filePath(QDir::currentPath()));
     chkVisited->setChecked(settings::readFlag(*IniFile, settings::kSaveDat));
     chkAutoLogin->setChecked(settings::readFlag(*IniFile, settings::kAutoLogin));
@@ -233,17 +237,9 @@ void TForm1::FormCreate()
 
 void TForm1::FormCloseQuery(bool &CanClose)
 {
-    saveListsIfKept();
+    m_flow->saveLists();
     writeSettings();
     CanClose = true;
-}
-
-void TForm1::saveListsIfKept()
-{
-    if (!LoggedIn || !chkVisited->isChecked() || !text::isTid(MyUserId))
-        return;
-    saveListView(*ListView1, friendListFileName(MyUserId));
-    saveListView(*ListView2, visitedListFileName(MyUserId));
 }
 
 void TForm1::writeSettings()
@@ -274,12 +270,26 @@ void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
 {
     // Whatever goes wrong here stays here: the page simply gets no window.
     try {
-        auto *sub = new TForm2(m_profile, this);
+        TForm2 *sub = subWindowForNewWindow();
         ppDisp = sub->EmbeddedWB1;
         sub->EmbeddedWB1->Navigate(cp949::toUnicode(LastUrl));
         sub->show();
+        sub->raise();
     } catch (...) {
     }
+}
+
+TForm2 *TForm1::subWindowForNewWindow()
+{
+    m_subWindows.removeAll(nullptr);
+    if (m_subWindows.size() >= kMaxSubWindows) {
+        TForm2 *oldest = m_subWindows.takeFirst();
+        m_subWindows.append(oldest);
+        return oldest;
+    }
+    auto *sub = new TForm2(m_profile, this);
+    m_subWindows.append(sub);
+    return sub;
 }
 
 quint32 TForm1::EmbeddedWB1TranslateUrl(quint32, const QString &pchURLIn, QString &)
@@ -302,75 +312,97 @@ void TForm1::Button1Click()
 void TForm1::btnLoginClick()
 {
     if (btnLogin->text() == kLoginCaption)
-        loginSequence();
+        m_flow->login();
     else if (btnLogin->text() == kLogoutCaption)
-        logoutSequence();
-}
-
-void TForm1::loginSequence()
-{
-    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::loginPage(m_endpoints)));
-    LoginPending = true;
-    LoggedIn = false;
-    WaitLoading();
-    loginpage::tickSafeCheck(*EmbeddedWB1);
-    if (chkAutoLogin->isChecked()) {
-        loginpage::setField(
-            *EmbeddedWB1, "email", text::trimBlanks(cp949::fromUnicode(txtLogin->text())));
-        loginpage::setField(
-            *EmbeddedWB1, "passwd", text::trimBlanks(cp949::fromUnicode(txtPasswd->text())));
-        loginpage::submit(*EmbeddedWB1);
-    }
-    Panel1->hide();
-}
-
-void TForm1::logoutSequence()
-{
-    btnLogin->setEnabled(false);
-    saveListsIfKept();
-    ListView1->clear();
-    ListView2->clear();
-    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::logoutPage(m_endpoints)));
-    WaitLoading();
-    LoggedIn = false;
-    btnLogin->setEnabled(true);
-    btnLogin->setText(kLoginCaption);
-    Panel1->show();
+        m_flow->logout();
 }
 
 void TForm1::EmbeddedWB1DocumentComplete()
 {
-    if (!LoginPending)
-        return;
-    if (EmbeddedWB1->LocationURL() != QString::fromUtf8(addresses::portalMain(m_endpoints)))
-        return;
-    LoginPending = false;
-    LoggedIn = true;
-    EmbeddedWB1->Navigate(cp949::toUnicode(addresses::userIdPage(m_endpoints)));
-    WaitLoading();
-    MyUserId = extractMyUserId(pageText(*EmbeddedWB1));
-    loadFriendLists();
+    m_flow->documentComplete();
 }
 
-void TForm1::loadFriendLists()
+QByteArray TForm1::loginId() const
 {
-    if (chkVisited->isChecked() && text::isTid(MyUserId)
-        && ListFileExists(friendListFileName(MyUserId))) {
-        loadListView(*ListView1, friendListFileName(MyUserId));
-        loadListView(*ListView2, visitedListFileName(MyUserId));
-    } else {
-        EmbeddedWB1->Navigate(cp949::toUnicode(addresses::friendPage(m_endpoints, MyUserId)));
-        WaitLoading();
-        const QByteArray page = pageText(*EmbeddedWB1);
-        ListView1->clear();
-        for (const FriendEntry &entry : scanFriendPage(page))
-            ListView1->addFriend(entry);
-    }
+    return cp949::fromUnicode(txtLogin->text());
+}
+
+QByteArray TForm1::password() const
+{
+    return cp949::fromUnicode(txtPasswd->text());
+}
+
+bool TForm1::autoLogin() const
+{
+    return chkAutoLogin->isChecked();
+}
+
+bool TForm1::keepsVisits() const
+{
+    return chkVisited->isChecked();
+}
+
+bool TForm1::keptListsExist(const QByteArray &userId) const
+{
+    return ListFileExists(friendListFileName(userId));
+}
+
+void TForm1::loadKeptLists(const QByteArray &userId)
+{
+    loadListView(*ListView1, friendListFileName(userId));
+    loadListView(*ListView2, visitedListFileName(userId));
+}
+
+void TForm1::saveKeptLists(const QByteArray &userId)
+{
+    saveListView(*ListView1, friendListFileName(userId));
+    saveListView(*ListView2, visitedListFileName(userId));
+}
+
+void TForm1::showFriends(const QList<FriendEntry> &friends)
+{
+    ListView1->clear();
+    for (const FriendEntry &entry : friends)
+        ListView1->addFriend(entry);
+}
+
+void TForm1::clearLists()
+{
+    ListView1->clear();
+    ListView2->clear();
+}
+
+void TForm1::refreshCounters()
+{
     m_lists->refreshCounters();
-    btnLogin->setEnabled(true);
-    btnRandom->setEnabled(true);
-    btnLogin->setText(kLogoutCaption);
-    VisitPerson(MyUserId);
+}
+
+void TForm1::showLoginPanel(bool shown)
+{
+    Panel1->setVisible(shown);
+}
+
+void TForm1::showLoggedIn(bool loggedIn)
+{
+    btnLogin->setText(loggedIn ? kLogoutCaption : kLoginCaption);
+}
+
+void TForm1::allowRandomVisit(bool allowed)
+{
+    m_randomAllowed = allowed;
+    if (!m_flow->isBusy())
+        btnRandom->setEnabled(allowed);
+}
+
+void TForm1::showBusy(bool busy)
+{
+    btnLogin->setEnabled(!busy);
+    btnRandom->setEnabled(!busy && m_randomAllowed);
+    Button1->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void TForm1::chkAutoLoginClick()
@@ -402,6 +434,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     m_closed = true;
+    m_flow->abort();
     event->accept();
     emit closed();
 }

@@ -2,9 +2,11 @@
 
 #include "platform/ini/inifile.h"
 #include "site/endpoints.h"
-#include "site/logintimings.h"
+#include "site/loginflow.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,15 +24,19 @@ namespace pevo {
 
 class EmbeddedWB;
 class ListView;
+class TForm2;
 class VisitLists;
 
 // The main window: the browser above, the friend and visited lists below
 // with the login panel and the buttons. Every handler runs on this window's
-// thread; an error raised in one ends it and is shown in the error box.
-class TForm1 : public QWidget {
+// thread; an error raised in one ends it and is shown in the error box. The
+// login, list loading and logout live in LoginFlow; the window shows them.
+class TForm1 : public QWidget, private LoginHost {
     Q_OBJECT
 public:
     static inline const QByteArray kUserAgent = "Mozilla/4.0 (compatible; PEvo)";
+    // Pop-up windows open at once; a further one reuses the oldest.
+    static constexpr int kMaxSubWindows = 3;
 
     // reportError shows a handler's error; by default the error box.
     TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
@@ -65,24 +71,23 @@ public:
     QAction *N1;
     QAction *btnSVisit;
 
-    // The login state.
-    bool LoginPending = false;
-    bool LoggedIn = false;
-    QByteArray MyUserId;
     QByteArray LastUrl;
     std::unique_ptr<pevo::IniFile> IniFile;
 
-    // Waits, serving events, until the browser's page is complete. Raises
-    // pevo::Abort when the window closes meanwhile.
+    // Waits, serving events, until the browser's page is complete (see
+    // LoginFlow::WaitLoading). Raises pevo::Abort when the window closes
+    // meanwhile.
     void WaitLoading();
     // Starts opening a member's mini-homepage and returns at once.
     void VisitPerson(const QByteArray &tid);
     void ListChange(int index, const QByteArray &direction);
 
     VisitLists &lists() { return *m_lists; }
+    // The login state: LoginPending, LoggedIn, MyUserId and the busy step.
+    LoginFlow &flow() { return *m_flow; }
     const Endpoints &endpoints() const { return m_endpoints; }
     bool isClosed() const { return m_closed; }
-    const LoginTimings &lastLoginTimings() const { return m_timings; }
+    const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
 
     // Handlers.
     void FormCreate();
@@ -110,11 +115,24 @@ protected:
 private:
     void createControls();
     void connectHandlers();
-    void loginSequence();
-    void logoutSequence();
-    void loadFriendLists();
-    void saveListsIfKept();
     void writeSettings();
+    TForm2 *subWindowForNewWindow();
+
+    // LoginHost
+    QByteArray loginId() const override;
+    QByteArray password() const override;
+    bool autoLogin() const override;
+    bool keepsVisits() const override;
+    bool keptListsExist(const QByteArray &userId) const override;
+    void loadKeptLists(const QByteArray &userId) override;
+    void saveKeptLists(const QByteArray &userId) override;
+    void showFriends(const QList<FriendEntry> &friends) override;
+    void clearLists() override;
+    void refreshCounters() override;
+    void showLoginPanel(bool shown) override;
+    void showLoggedIn(bool loggedIn) override;
+    void allowRandomVisit(bool allowed) override;
+    void showBusy(bool busy) override;
     // Runs a handler; an error it raises is reported and ends it. Returns
     // false when it failed.
     bool handle(const std::function<void()> &handler);
@@ -123,9 +141,11 @@ private:
     QWebEngineProfile *m_profile;
     std::function<void(const QString &)> m_reportError;
     std::unique_ptr<VisitLists> m_lists;
+    std::unique_ptr<LoginFlow> m_flow;
+    QList<QPointer<TForm2>> m_subWindows;
+    bool m_randomAllowed = false;
     bool m_closed = false;
     bool m_centred = false;
-    LoginTimings m_timings;
 };
 
 } // namespace pevo

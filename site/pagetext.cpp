@@ -2,18 +2,13 @@
 
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
-#include "site/textops.h"
+#include "site/controlmarkup.h"
 
 namespace pevo {
 
 QByteArray pageText(EmbeddedWB &browser)
 {
-    return cp949::fromUnicode(browser.documentElementInnerHtml());
-}
-
-QByteArray extractMyUserId(const QByteArray &page)
-{
-    return ExtractBetween(page, "myuser_id=\"", "\";", true);
+    return cp949::fromUnicode(controlMarkup(browser.documentElementInnerHtml()));
 }
 
 } // namespace pevo

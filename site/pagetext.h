@@ -10,8 +10,4 @@ class EmbeddedWB;
 // in the form the page markers are written for.
 QByteArray pageText(EmbeddedWB &browser);
 
-// The logged-in member's id from the script line that assigns it
-// (myuser_id="...";) in the friend page's markup.
-QByteArray extractMyUserId(const QByteArray &page);
-
 } // namespace pevo

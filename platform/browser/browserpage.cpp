@@ -16,6 +16,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     // is offered for translation before the browser goes there.
     if (type != NavigationTypeTyped)
         m_control->translateUrl(url);
+    if (isMainFrame && type != NavigationTypeTyped && type != NavigationTypeRedirect)
+        m_control->pageNavigates(url);
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

@@ -1,8 +1,6 @@
 // Helpers the browser adapter runs in the page, in an isolated script world.
-// They give the program two things the engine does not: late binding by
-// member name without regard to case, and the page markup in the form the
-// program's markers expect (upper-case tag names, unquoted attribute values,
-// "&amp;" inside attribute values).
+// They give the program late binding by member name without regard to case,
+// which the engine does not, and the markup of the document's root element.
 (function () {
     'use strict';
     if (window.__pevo)
@@ -59,60 +57,11 @@
         return Object(current) === current ? true : current;
     }
 
-    const VOID = new Set(['AREA', 'BASE', 'BR', 'COL', 'EMBED', 'HR', 'IMG', 'INPUT', 'LINK',
-        'META', 'PARAM', 'SOURCE', 'TRACK', 'WBR', 'BASEFONT', 'BGSOUND', 'FRAME', 'KEYGEN']);
-    const RAW = new Set(['SCRIPT', 'STYLE', 'XMP', 'IFRAME', 'NOEMBED', 'NOFRAMES', 'PLAINTEXT', 'NOSCRIPT']);
-
-    function attributeValue(value) {
-        const escaped = value.replace(/&/g, '&amp;');
-        if (!/[\s"'`<>]/.test(value))
-            return escaped;
-        return '"' + escaped.replace(/"/g, '&quot;') + '"';
-    }
-
-    function text(value) {
-        return value.replace(/&/g, '&amp;').replace(/\u00a0/g, '&nbsp;')
-            .replace(/</g, '&lt;').replace(/>/g, '&gt;');
-    }
-
-    function serialize(node, out, rawParent) {
-        switch (node.nodeType) {
-        case Node.ELEMENT_NODE: {
-            const tag = node.tagName.toUpperCase();
-            out.push('<', tag);
-            for (const attr of node.attributes) {
-                out.push(' ', attr.name);
-                if (attr.value !== '')
-                    out.push('=', attributeValue(attr.value));
-            }
-            out.push('>');
-            if (VOID.has(tag))
-                return;
-            const children = tag === 'TEMPLATE' ? node.content.childNodes : node.childNodes;
-            for (const child of children)
-                serialize(child, out, RAW.has(tag));
-            out.push('</', tag, '>');
-            return;
-        }
-        case Node.TEXT_NODE:
-            out.push(rawParent ? node.data : text(node.data));
-            return;
-        case Node.COMMENT_NODE:
-            out.push('<!--', node.data, '-->');
-            return;
-        default:
-            return;
-        }
-    }
-
-    function innerMarkup() {
+    function innerHtml() {
         const root = document.documentElement;
         if (!root)
             throw new Error('The document has no root element');
-        const out = [];
-        for (const child of root.childNodes)
-            serialize(child, out, false);
-        return out.join('');
+        return root.innerHTML;
     }
 
     function wrap(fn) {
@@ -125,6 +74,6 @@
 
     window.__pevo = {
         late: steps => wrap(() => late(steps)),
-        innerMarkup: () => wrap(innerMarkup),
+        innerHtml: () => wrap(innerHtml),
     };
 })();

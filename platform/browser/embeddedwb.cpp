@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <memory>
 
 namespace pevo {
@@ -27,8 +29,25 @@ const QString &bridgeSource()
     return source;
 }
 
-// S_FALSE: the browser goes on with the address unchanged.
-constexpr quint32 kTranslateUnchanged = 1;
+// The engine's reason in plain words: "net::ERR_CONNECTION_REFUSED" becomes
+// "connection refused"; an error status from the server becomes "HTTP 500".
+QString plainReason(const QWebEngineLoadingInfo &info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QStringLiteral("HTTP %1").arg(info.errorCode());
+    QString reason = info.errorString();
+    if (reason.startsWith(QLatin1String("net::ERR_")))
+        reason = reason.mid(9).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (reason.isEmpty())
+        reason = QStringLiteral("error %1").arg(info.errorCode());
+    return reason;
+}
+
+bool sameDocument(const QUrl &from, const QUrl &to)
+{
+    return to.hasFragment()
+        && from.adjusted(QUrl::RemoveFragment) == to.adjusted(QUrl::RemoveFragment);
+}
 
 } // namespace
 
@@ -37,15 +56,26 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     , m_page(new BrowserPage(profile, this))
 {
     m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
+    // The bridge is part of every page from its start, in a world of its
+    // own that the page's scripts cannot see.
+    QWebEngineScript bridge;
+    bridge.setName(QStringLiteral("pevo-bridge"));
+    bridge.setSourceCode(bridgeSource());
+    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridge.setWorldId(QWebEngineScript::ApplicationWorld);
+    bridge.setRunsOnSubFrames(false);
+    m_page->scripts().insert(bridge);
     setPage(m_page);
-    connect(m_page, &QWebEnginePage::loadStarted, this, &EmbeddedWB::loadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &EmbeddedWB::loadFinished);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &EmbeddedWB::loadingChanged);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
         if (OnWindowClosing)
             OnWindowClosing(this);
     });
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
         [this](QWebEngineNewWindowRequest &request) {
+            // Pages that open windows by themselves get none.
+            if (!request.isUserInitiated())
+                return;
             // The address is offered for translation before the window
             // opens, as for any address the page goes to.
             translateUrl(request.requestedUrl());
@@ -66,13 +96,39 @@ void EmbeddedWB::Navigate(const QString &url)
     const QUrl address(url);
     if (!address.isValid() || address.isRelative())
         throw Error(QStringLiteral("Invalid address: %1").arg(url));
-    m_expectStart = true;
+    const bool loading = ReadyState() != READYSTATE_COMPLETE;
+    // A move within the page now shown loads nothing: the engine reports no
+    // load for it, so it is complete at once.
+    if (!loading && sameDocument(m_page->url(), address)) {
+        m_navigation = { NavigationResult::Succeeded, address, address, {} };
+        m_page->load(address);
+        return;
+    }
+    // A load this one replaces may still report its end; it is told apart
+    // by its address.
+    m_leaving.clear();
+    if (m_navigation.outcome == NavigationResult::Pending)
+        m_leaving.append(m_navigation.requested);
+    if (m_pageLoading)
+        m_leaving.append(m_pageLoadUrl);
+    m_navigation = { NavigationResult::Pending, address, {}, {} };
+    m_navigationStarted = false;
     m_page->load(address);
+}
+
+void EmbeddedWB::Stop()
+{
+    if (m_navigation.outcome == NavigationResult::Pending)
+        endNavigation(NavigationResult::Failed, m_page->url(), QStringLiteral("stopped"));
+    m_pageLoading = false;
+    m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 int EmbeddedWB::ReadyState() const
 {
-    return (m_expectStart || m_loadsInFlight > 0) ? READYSTATE_LOADING : READYSTATE_COMPLETE;
+    return (m_navigation.outcome == NavigationResult::Pending || m_pageLoading)
+        ? READYSTATE_LOADING
+        : READYSTATE_COMPLETE;
 }
 
 QString EmbeddedWB::LocationURL() const
@@ -80,29 +136,57 @@ QString EmbeddedWB::LocationURL() const
     return m_page->url().toString(QUrl::FullyEncoded);
 }
 
-void EmbeddedWB::loadStarted()
+void EmbeddedWB::loadingChanged(const QWebEngineLoadingInfo &info)
 {
-    m_expectStart = false;
-    ++m_loadsInFlight;
-}
-
-void EmbeddedWB::loadFinished(bool)
-{
-    // A load that finishes after Navigate() but before the engine started the
-    // new one belongs to the page we are leaving.
-    if (m_loadsInFlight > 0)
-        --m_loadsInFlight;
-    if (m_expectStart || m_loadsInFlight > 0)
-        return;
-    if (m_syncCalls > 0) {
-        m_completePending = true;
+    const bool pending = m_navigation.outcome == NavigationResult::Pending;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        if (pending && !m_navigationStarted) {
+            m_navigationStarted = true;
+        } else if (!pending) {
+            m_pageLoading = true;
+            m_pageLoadUrl = info.url();
+        }
         return;
     }
-    postDocumentComplete();
+    // A load ended. When it replaced another, the engine reports only the
+    // end of the new one, so an end that is not plainly the old page's
+    // belongs to the navigation we wait for.
+    if (pending
+        && (m_navigationStarted || info.url() == m_navigation.requested
+            || !m_leaving.contains(info.url()))) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            endNavigation(NavigationResult::Succeeded, info.url(), {});
+        else
+            endNavigation(NavigationResult::Failed, info.url(), plainReason(info));
+    }
+    m_pageLoading = false;
+    loadEnded();
 }
 
-void EmbeddedWB::postDocumentComplete()
+void EmbeddedWB::pageNavigates(const QUrl &url)
 {
+    // The page goes elsewhere on its own (a link, a form, a script) while
+    // the program's navigation is still loading: that page will not be shown.
+    if (m_navigation.outcome == NavigationResult::Pending) {
+        endNavigation(NavigationResult::Left, url, {});
+        m_pageLoading = true;
+        m_pageLoadUrl = url;
+    }
+}
+
+void EmbeddedWB::endNavigation(
+    NavigationResult::Outcome outcome, const QUrl &shown, const QString &reason)
+{
+    m_navigation.outcome = outcome;
+    m_navigation.shown = shown;
+    m_navigation.reason = reason;
+    m_leaving.clear();
+}
+
+void EmbeddedWB::loadEnded()
+{
+    if (ReadyState() != READYSTATE_COMPLETE)
+        return;
     // The engine calls us from inside its own task, where it runs no further
     // task until we return: a handler that waits for the next page would
     // wait for ever. So the event is delivered from the event loop instead.
@@ -111,6 +195,11 @@ void EmbeddedWB::postDocumentComplete()
 
 void EmbeddedWB::fireDocumentComplete()
 {
+    // Never inside a call into the page: its step finishes first.
+    if (m_syncCalls > 0) {
+        m_completePending = true;
+        return;
+    }
     if (OnDocumentComplete)
         OnDocumentComplete(this, LocationURL());
 }
@@ -123,7 +212,7 @@ void EmbeddedWB::translateUrl(const QUrl &url)
     OnTranslateUrl(0, url.toString(QUrl::FullyEncoded), out);
 }
 
-QVariant EmbeddedWB::callBridge(const QString &call)
+QVariant EmbeddedWB::runSync(const QString &script)
 {
     struct Answer {
         bool done = false;
@@ -131,8 +220,8 @@ QVariant EmbeddedWB::callBridge(const QString &call)
         QEventLoop loop;
     };
     auto answer = std::make_shared<Answer>();
-    m_page->runJavaScript(bridgeSource() + QLatin1Char('\n') + call,
-        QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
+    m_page->runJavaScript(
+        script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
             answer->value = value;
             answer->done = true;
             answer->loop.quit();
@@ -146,12 +235,23 @@ QVariant EmbeddedWB::callBridge(const QString &call)
     if (m_syncCalls == 0 && m_completePending) {
         // Deliver what arrived during the call once the caller's step is done.
         m_completePending = false;
-        postDocumentComplete();
+        QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
     }
     if (!answer->done)
         throw Error(QStringLiteral("The page did not answer within %1 seconds")
                         .arg(m_scriptTimeoutMs / 1000));
-    const QVariantMap result = answer->value.toMap();
+    return answer->value;
+}
+
+QVariant EmbeddedWB::callBridge(const QString &call)
+{
+    // Pages get the bridge when their document is created; a page that
+    // lacks it (one shown before the control was made, an error page) gets
+    // it with the call.
+    QVariant answer = runSync(QStringLiteral("window.__pevo ? window.__pevo.%1 : null").arg(call));
+    if (answer.isNull() || !answer.isValid())
+        answer = runSync(bridgeSource() + QStringLiteral("\nwindow.__pevo.") + call);
+    const QVariantMap result = answer.toMap();
     if (result.isEmpty())
         throw Error(QStringLiteral("The page cannot be reached"));
     if (!result.value(QStringLiteral("ok")).toBool())
@@ -161,13 +261,13 @@ QVariant EmbeddedWB::callBridge(const QString &call)
 
 QString EmbeddedWB::documentElementInnerHtml()
 {
-    return callBridge(QStringLiteral("window.__pevo.innerMarkup()")).toString();
+    return callBridge(QStringLiteral("innerHtml()")).toString();
 }
 
 QVariant EmbeddedWB::lateBound(const QJsonArray &steps)
 {
     const QString json = QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact));
-    return callBridge(QStringLiteral("window.__pevo.late(%1)").arg(json));
+    return callBridge(QStringLiteral("late(%1)").arg(json));
 }
 
 } // namespace pevo

@@ -1,15 +1,31 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QUrl>
 #include <QVariant>
 #include <QWebEngineView>
 #include <functional>
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 namespace pevo {
 
 class BrowserPage;
+
+// How the last navigation the program started ended.
+struct NavigationResult {
+    enum Outcome {
+        Pending, // still loading
+        Succeeded,
+        Failed, // the engine could not load it, or the server answered with an error
+        Left, // the page went elsewhere on its own before it was done
+    };
+    Outcome outcome = Succeeded;
+    QUrl requested;
+    QUrl shown; // where the browser ended up (after redirects)
+    QString reason; // for Failed: the engine's reason, in plain words
+};
 
 // The program's browser control: a web view with the operations and events
 // the window relies on, named after the control it replaces. Navigation
@@ -28,12 +44,14 @@ public:
 
     // Starts loading the address; raises pevo::Error when it is not one.
     void Navigate(const QString &url);
+    // Stops the page's loading; the navigation in progress ends as failed.
+    void Stop();
     int ReadyState() const;
     QString LocationURL() const;
+    const NavigationResult &lastNavigation() const { return m_navigation; }
 
-    // The markup inside the document's root element, serialised with
-    // upper-case tag names, unquoted attribute values where none are needed
-    // and "&amp;" for an ampersand inside an attribute value.
+    // The markup inside the document's root element as the engine
+    // serialises it (lower-case tag names, quoted attribute values).
     QString documentElementInnerHtml();
 
     // Runs a late-bound chain from the control's automation object; each step
@@ -49,6 +67,8 @@ public:
     std::function<void(EmbeddedWB *sender, const QString &url)> OnDocumentComplete;
     std::function<quint32(quint32 dwTranslate, const QString &urlIn, QString &urlOut)>
         OnTranslateUrl;
+    // Raised only for windows the user asked for (a click, a key); a page's
+    // own window.open gets no window.
     std::function<void(EmbeddedWB *sender, EmbeddedWB *&ppDisp, bool &cancel)> OnNewWindow2;
     std::function<void(EmbeddedWB *sender, const QString &errorLine, const QString &errorCharacter,
         const QString &errorCode, const QString &errorMessage, const QString &errorUrl,
@@ -60,15 +80,20 @@ private:
     friend class BrowserPage;
 
     QVariant callBridge(const QString &call);
-    void loadStarted();
-    void loadFinished(bool ok);
-    void postDocumentComplete();
+    QVariant runSync(const QString &script);
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void pageNavigates(const QUrl &url);
+    void endNavigation(NavigationResult::Outcome outcome, const QUrl &shown, const QString &reason);
+    void loadEnded();
     void fireDocumentComplete();
     void translateUrl(const QUrl &url);
 
     BrowserPage *m_page;
-    bool m_expectStart = false; // Navigate() ran and the engine has not started yet
-    int m_loadsInFlight = 0;
+    NavigationResult m_navigation;
+    bool m_navigationStarted = false; // the engine reported the start of our navigation
+    QList<QUrl> m_leaving; // loads in progress when our navigation began
+    bool m_pageLoading = false; // a load the page started itself is in progress
+    QUrl m_pageLoadUrl;
     int m_syncCalls = 0;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;

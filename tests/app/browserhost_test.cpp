@@ -144,16 +144,14 @@ private slots:
         form.VisitPerson("22222222");
         QVERIFY(waitForPage(form));
         const qsizetype mark = service->mark();
-        form.EmbeddedWB1->page()->runJavaScript(
-            QStringLiteral("document.getElementById('popup').click()"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.findChildren<TForm2 *>().size(), 1, 20000);
+        QVERIFY(clickInPage(*form.EmbeddedWB1, QStringLiteral("popup")));
+        PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 1, 20000);
         TForm2 *sub = form.findChildren<TForm2 *>().first();
         const QString popup = QString::fromLatin1(service->endpoints().MiniHomeBase)
             + QStringLiteral("/pims/main/pims_popup.asp?tid=22222222");
         QCOMPARE(QString::fromLatin1(form.LastUrl), popup);
-        QTRY_COMPARE_WITH_TIMEOUT(sub->EmbeddedWB1->LocationURL(), popup, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            sub->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
+        PEVO_TRY_COMPARE(sub->EmbeddedWB1->LocationURL(), popup, 20000);
+        PEVO_TRY_VERIFY(sub->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
         QVERIFY(sub->isVisible());
         QVERIFY(sub->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(sub->windowTitle(), QStringLiteral("PEvo - 페보 _ subwindow (0.2)"));
@@ -164,7 +162,7 @@ private slots:
 
         // The pop-up's own close button closes the sub-window.
         sub->EmbeddedWB1->page()->runJavaScript(QStringLiteral("window.close()"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.findChildren<TForm2 *>().size(), 0, 20000);
+        PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 0, 20000);
         QVERIFY(app->errors.isEmpty());
     }
 
@@ -194,7 +192,7 @@ private slots:
               };
         form.VisitPerson("66666666");
         QVERIFY(waitForPage(form));
-        QTRY_VERIFY_WITH_TIMEOUT(scriptErrors > 0, 10000);
+        PEVO_TRY_VERIFY(scriptErrors > 0, 10000);
         QVERIFY(app->errors.isEmpty());
         int shown = 0;
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -61,7 +61,7 @@ class LoginTest : public WindowTest {
 
     bool waitForLogin() const
     {
-        return QTest::qWaitFor([this] { return app->form->btnLogin->text() == kLogout; }, 30000);
+        return waitUntil([this] { return app->form->btnLogin->text() == kLogout; }, 30000);
     }
 
     qsizetype countRequests(const QString &path, const QString &query, qsizetype mark) const
@@ -83,9 +83,9 @@ private slots:
         QVERIFY(waitForLogin());
 
         QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
-        QVERIFY(form.LoggedIn);
-        QVERIFY(!form.LoginPending);
-        QCOMPARE(form.MyUserId, QByteArray("11111111"));
+        QVERIFY(form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoginPending);
+        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
         QCOMPARE(rows(*form.ListView1), kFriends);
         QCOMPARE(form.ListView2->topLevelItemCount(), 0);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 6"));
@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),
                      QStringLiteral("tid=11111111&otype=your&build_on=1"), mark),
             1);
-        QTRY_COMPARE_WITH_TIMEOUT(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
-                                      QStringLiteral("tid=11111111&urlstr=&urlstrsub="), mark),
+        PEVO_TRY_COMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+                             QStringLiteral("tid=11111111&urlstr=&urlstrsub="), mark),
             1, 20000);
         for (const ServedRequest &r : service->requestsSince(mark))
             QCOMPARE(r.userAgent, QStringLiteral("Mozilla/4.0 (compatible; PEvo)"));
@@ -109,8 +109,8 @@ private slots:
         TForm1 &form = *app->form;
         typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
         form.btnLogin->click();
-        QVERIFY(form.LoginPending);
-        QVERIFY(!form.LoggedIn);
+        QVERIFY(form.flow().LoginPending);
+        QVERIFY(!form.flow().LoggedIn);
         QVERIFY(form.Panel1->isHidden());
         QCOMPARE(form.btnLogin->text(), kLogin);
         EmbeddedWB &browser = *form.EmbeddedWB1;
@@ -123,7 +123,7 @@ private slots:
                            "document.getElementById('passwd').value='test1234';"
                            "document.getElementsByTagName('input')[3].click();"));
         QVERIFY(waitForLogin());
-        QCOMPARE(form.MyUserId, QByteArray("11111111"));
+        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
         QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
     }
 
@@ -132,13 +132,14 @@ private slots:
         TForm1 &form = *app->form;
         typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), true);
         const qsizetype mark = service->mark();
+        const auto completes = countDocumentCompletes(form);
         form.btnLogin->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
+        PEVO_TRY_VERIFY(
             countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
-        QVERIFY(waitForPage(form));
-        QTest::qWait(300);
-        QVERIFY(form.LoginPending);
-        QVERIFY(!form.LoggedIn);
+        // The answer to the submitted form has been handled.
+        PEVO_TRY_VERIFY(*completes >= 2 && form.EmbeddedWB1->ReadyState() == 4, 20000);
+        QVERIFY(form.flow().LoginPending);
+        QVERIFY(!form.flow().LoggedIn);
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(app->errors.isEmpty());
         QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(
@@ -158,27 +159,26 @@ private slots:
     {
         QFETCH(QString, suffix);
         TForm1 &form = *app->form;
-        form.LoginPending = true;
+        form.flow().LoginPending = true;
+        const auto completes = countDocumentCompletes(form);
         form.EmbeddedWB1->Navigate(QString::fromLatin1(service->endpoints().PortalBase) + suffix);
-        QVERIFY(waitForPage(form));
-        QTest::qWait(200);
-        QVERIFY(form.LoginPending);
-        QVERIFY(!form.LoggedIn);
+        PEVO_TRY_VERIFY(*completes > 0, 20000);
+        QVERIFY(form.flow().LoginPending);
+        QVERIFY(!form.flow().LoggedIn);
         QVERIFY(app->errors.isEmpty());
     }
 
     void aLoginPageWithoutTheCheckBoxReportsAnError()
     {
-        // The mini-homepage server has no login page: "safechk" is missing.
+        // A portal whose login page is a mini-homepage: "safechk" is missing.
         Endpoints wrong = service->endpoints();
-        wrong.PortalBase = wrong.MiniHomeBase;
-        app = std::make_unique<AppHarness>(wrong);
-        TForm1 &form = app->open();
+        wrong.PortalBase = wrong.MiniHomeBase + "/pims/main/pims_main.asp?tid=22222222&to=";
+        TForm1 &form = reopenAgainst(wrong);
         form.btnLogin->click();
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(QStringLiteral("safechk")), qPrintable(app->errors[0]));
-        QVERIFY(form.LoginPending);
-        QVERIFY(!form.LoggedIn);
+        QVERIFY(form.flow().LoginPending);
+        QVERIFY(!form.flow().LoggedIn);
         QVERIFY(form.Panel1->isVisibleTo(&form));
     }
 
@@ -217,7 +217,7 @@ private slots:
         form.btnLogin->click();
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(form.btnLogin->isEnabled());
-        QVERIFY(!form.LoggedIn);
+        QVERIFY(!form.flow().LoggedIn);
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.ListView2->topLevelItemCount(), 0);
@@ -236,7 +236,7 @@ private slots:
         typeCredentials(QStringLiteral("loner@pevo.test"), QStringLiteral("loner1234"), true);
         form.btnLogin->click();
         QVERIFY(waitForLogin());
-        QCOMPARE(form.MyUserId, QByteArray("77777777"));
+        QCOMPARE(form.flow().MyUserId, QByteArray("77777777"));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
     }

@@ -50,8 +50,7 @@ class PersistenceTest : public WindowTest {
         form.txtPasswd->setText(QStringLiteral("test1234"));
         form.chkAutoLogin->setChecked(true);
         form.btnLogin->click();
-        return QTest::qWaitFor(
-                   [&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
+        return waitUntil([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
                    30000)
             && form.btnLogin->text() == kLogout;
     }
@@ -66,7 +65,11 @@ class PersistenceTest : public WindowTest {
 
 private slots:
     // Each test writes its settings file before it opens the window.
-    void init() { app = std::make_unique<AppHarness>(service->endpoints()); }
+    void init()
+    {
+        app.reset();
+        app = std::make_unique<AppHarness>(service->endpoints());
+    }
 
     void firstStartAndCloseWriteTheDefaults()
     {
@@ -176,6 +179,7 @@ private slots:
         QVERIFY(login());
         QVERIFY(app->close()); // closing while logged in saves both lists
         QVERIFY(QFile::remove(app->path(QStringLiteral("peVO11111111_visited.dat"))));
+        const QByteArray friendFile = readFile(app->path(QStringLiteral("peVO11111111.dat")));
 
         TForm1 &again = app->open();
         QVERIFY(waitForPage(again));
@@ -183,10 +187,16 @@ private slots:
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].startsWith(QStringLiteral("Cannot open file \"")),
             qPrintable(app->errors[0]));
+        // The window is logged out again, with nothing half loaded in it, and
+        // the friend-list file is as it was.
         QCOMPARE(again.btnLogin->text(), QStringLiteral("로그인"));
-        QVERIFY(again.LoggedIn);
-        QCOMPARE(again.ListView1->topLevelItemCount(), 6);
+        QVERIFY(!again.flow().LoggedIn);
+        QVERIFY(!again.flow().listsLoaded());
+        QVERIFY(again.Panel1->isVisibleTo(&again));
+        QVERIFY(!again.btnRandom->isEnabled());
+        QCOMPARE(again.ListView1->topLevelItemCount(), 0);
         QCOMPARE(again.ListView2->topLevelItemCount(), 0);
+        QCOMPARE(readFile(app->path(QStringLiteral("peVO11111111.dat"))), friendFile);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/serviceprocess.h"
+#include "tests/support/wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,13 +15,14 @@
 namespace pevo::test {
 
 // A main window against the stand-in, in a fresh current directory, with
-// the errors it reports collected instead of shown.
+// the errors it reports collected instead of shown. It changes the current
+// directory for its lifetime, so there is one at a time and it never moves.
 class AppHarness {
 public:
     explicit AppHarness(const Endpoints &endpoints)
         : m_endpoints(endpoints)
+        , m_previousDir(QDir::currentPath())
     {
-        m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
     }
 
@@ -30,6 +32,9 @@ public:
         profile.reset();
         QDir::setCurrent(m_previousDir);
     }
+
+    AppHarness(const AppHarness &) = delete;
+    AppHarness &operator=(const AppHarness &) = delete;
 
     TForm1 &open()
     {
@@ -68,12 +73,46 @@ inline std::unique_ptr<ServiceProcess> startTestService()
 // Waits for the window's browser to finish its page.
 inline bool waitForPage(TForm1 &form, int timeoutMs = 20000)
 {
-    return QTest::qWaitFor([&] { return form.EmbeddedWB1->ReadyState() == 4; }, timeoutMs);
+    return waitUntil(
+        [&] { return form.EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE; },
+        timeoutMs);
 }
 
-} // namespace pevo::test
+// Counts the browser's document-complete events once the window has
+// handled each: what a handler would do on one has been done when it counts.
+inline std::shared_ptr<int> countDocumentCompletes(TForm1 &form)
+{
+    auto count = std::make_shared<int>(0);
+    auto handler = form.EmbeddedWB1->OnDocumentComplete;
+    form.EmbeddedWB1->OnDocumentComplete
+        = [handler, count](EmbeddedWB *sender, const QString &url) {
+              handler(sender, url);
+              ++*count;
+          };
+    return count;
+}
 
-namespace pevo::test {
+// Clicks an element of the page with the mouse, as a user does: the engine
+// takes it as the user's own gesture, which a script's click() is not.
+inline bool clickInPage(EmbeddedWB &browser, const QString &elementId)
+{
+    QVariant rect;
+    bool answered = false;
+    browser.page()->runJavaScript(
+        QStringLiteral("(function(){const r=document.getElementById('%1').getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+            .arg(elementId),
+        [&](const QVariant &value) {
+            rect = value;
+            answered = true;
+        });
+    if (!waitUntil([&] { return answered; }) || rect.toList().size() != 2)
+        return false;
+    const QPoint centre(rect.toList()[0].toInt(), rect.toList()[1].toInt());
+    QWidget *target = browser.focusProxy() ? browser.focusProxy() : &browser;
+    QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    return true;
+}
 
 // A fresh window on the notice page, in a fresh current directory.
 inline std::unique_ptr<AppHarness> openWindowOnNoticePage(const ServiceProcess &service)

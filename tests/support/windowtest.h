@@ -2,12 +2,15 @@
 
 #include "tests/support/apptest.h"
 
+#include <QDir>
 #include <QObject>
 
 namespace pevo::test {
 
 // Base of the window test classes: the stand-in runs for the whole program,
-// and every test function gets a fresh window on the notice page.
+// and every test function gets a fresh window on the notice page, in a
+// current directory of its own. The directory the program started in is
+// never written to.
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -15,9 +18,20 @@ protected:
     std::unique_ptr<ServiceProcess> service;
     std::unique_ptr<AppHarness> app;
 
+    // Replaces the window with one against other endpoints, in a new
+    // directory; the old harness is gone first.
+    TForm1 &reopenAgainst(const Endpoints &endpoints)
+    {
+        app.reset();
+        app = std::make_unique<AppHarness>(endpoints);
+        return app->open();
+    }
+
 private slots:
     void initTestCase()
     {
+        m_startDir = QDir::currentPath();
+        m_startEntries = programFiles();
         service = startTestService();
         QVERIFY(service->isRunning());
     }
@@ -26,13 +40,27 @@ private slots:
     {
         app = openWindowOnNoticePage(*service);
         QVERIFY(app);
+        QVERIFY(QDir::currentPath() != m_startDir);
     }
 
     void cleanup()
     {
         app.reset();
         QVERIFY(service->isRunning());
+        QCOMPARE(QDir::currentPath(), m_startDir);
+        QCOMPARE(programFiles(), m_startEntries);
     }
+
+private:
+    // The settings and list files the program would write there.
+    QStringList programFiles() const
+    {
+        return QDir(m_startDir)
+            .entryList({ QStringLiteral("peVO*") }, QDir::AllEntries | QDir::Hidden);
+    }
+
+    QString m_startDir;
+    QStringList m_startEntries;
 };
 
 } // namespace pevo::test
