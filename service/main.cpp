@@ -52,13 +52,18 @@ int main(int argc, char **argv)
     } catch (const std::invalid_argument &error) {
         std::cerr << "pevo-service: " << error.what() << "\n"
                   << "usage: pevo-service [--data FILE] [--portal-port N] [--minihome-port N] "
-                     "[--log FILE]\n";
+                     "[--log FILE]\n"
+                     "                   [--fault PATH=KIND]... [--generate-member FRIENDS]...\n"
+                     "KIND: delay:MS never drop status:CODE redirect:URL slowresource:MS "
+                     "popups:N\n";
         return 2;
     }
 
     MemberDirectory members;
     try {
         members = MemberDirectory::load(options.dataPath);
+        for (const int friendCount : options.generatedMembers)
+            members.generateMember(friendCount);
     } catch (const std::exception &error) {
         std::cerr << "pevo-service: " << error.what() << "\n";
         return 1;
@@ -78,7 +83,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Routes routes(members, log);
+    Routes routes(members, log, options.faults);
     httplib::Server portal;
     httplib::Server miniHome;
     routes.installPortal(portal);
@@ -118,6 +123,7 @@ int main(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     stopping = true;
+    routes.stop();
     portal.stop();
     miniHome.stop();
     portalThread.join();

@@ -1,7 +1,9 @@
 #include "service/members.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace pevo::service {
@@ -33,6 +35,32 @@ bool isTid(std::string_view text)
 {
     return text.size() == 8
         && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Display names in the site's "nickname(real name)" form, picked from small tables
+// by a fixed sequence so every run serves the same pages.
+std::string generatedName(std::uint32_t seed)
+{
+    static const char *const nicknameFronts[] = { "하늘", "별빛", "바다", "도토리", "파도", "새벽",
+        "노을", "구름", "미니룸", "달빛", "싸이", "봄날" };
+    static const char *const nicknameBacks[]
+        = { "소녀", "소년", "지기", "사랑", "여행자", "바라기", "감성", "부자", "달인", "수집가" };
+    static const char *const surnames[]
+        = { "김", "이", "박", "최", "정", "강", "조", "윤", "장", "임", "한", "오", "서", "신" };
+    static const char *const syllables[] = { "민", "서", "지", "현", "준", "우", "하", "은", "도",
+        "윤", "수", "연", "태", "진", "영", "예" };
+    auto pick = [&seed](const auto &table) {
+        seed = seed * 1103515245u + 12345u;
+        return table[(seed >> 16) % std::size(table)];
+    };
+    std::string name = pick(nicknameFronts);
+    name += pick(nicknameBacks);
+    name += '(';
+    name += pick(surnames);
+    name += pick(syllables);
+    name += pick(syllables);
+    name += ')';
+    return name;
 }
 
 class ParseError : public std::runtime_error {
@@ -90,12 +118,11 @@ MemberDirectory MemberDirectory::parse(std::istream &in, const std::string &sour
             }
         }
 
-        const std::size_t index = directory.m_members.size();
-        if (!directory.m_byTid.emplace(member.tid, index).second)
+        if (directory.byTid(member.tid))
             throw ParseError(sourceName, lineNumber, "duplicate tid: " + member.tid);
-        if (!directory.m_byEmail.emplace(lowerAscii(member.email), index).second)
+        if (directory.byEmail(member.email))
             throw ParseError(sourceName, lineNumber, "duplicate email: " + member.email);
-        directory.m_members.push_back(std::move(member));
+        directory.add(std::move(member));
         lineOf.push_back(lineNumber);
     }
     if (in.bad())
@@ -117,6 +144,47 @@ MemberDirectory MemberDirectory::load(const std::string &path)
     if (!in)
         throw std::runtime_error(path + ": cannot open");
     return parse(in, path);
+}
+
+void MemberDirectory::add(Member member)
+{
+    const std::size_t index = m_members.size();
+    m_byTid.emplace(member.tid, index);
+    m_byEmail.emplace(lowerAscii(member.email), index);
+    m_members.push_back(std::move(member));
+}
+
+std::string MemberDirectory::nextFreeTid()
+{
+    while (byTid(std::to_string(m_nextTid)))
+        ++m_nextTid;
+    if (m_nextTid > 99999999)
+        throw std::runtime_error("no free tid left for generated members");
+    return std::to_string(m_nextTid++);
+}
+
+void MemberDirectory::generateMember(int friendCount)
+{
+    Member member;
+    member.email = "bulk" + std::to_string(friendCount) + "@pevo.test";
+    if (byEmail(member.email))
+        throw std::runtime_error("generated member " + member.email + " exists already");
+    member.password = "bulk1234";
+    member.tid = nextFreeTid();
+    member.name = "대량일촌" + std::to_string(friendCount) + "(김대량)";
+
+    m_members.reserve(m_members.size() + 1 + static_cast<std::size_t>(friendCount));
+    while (m_generatedFriends.size() < static_cast<std::size_t>(friendCount)) {
+        Member generated;
+        generated.tid = nextFreeTid();
+        generated.name = generatedName(static_cast<std::uint32_t>(m_generatedFriends.size()));
+        generated.email = "gen" + generated.tid + "@pevo.test";
+        generated.password = "gen1234";
+        m_generatedFriends.push_back(generated.tid);
+        add(std::move(generated));
+    }
+    member.friends.assign(m_generatedFriends.begin(), m_generatedFriends.begin() + friendCount);
+    add(std::move(member));
 }
 
 const Member *MemberDirectory::byTid(std::string_view tid) const

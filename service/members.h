@@ -26,13 +26,24 @@ public:
     static MemberDirectory parse(std::istream &in, const std::string &sourceName);
     static MemberDirectory load(const std::string &path);
 
+    // Adds member "bulk<friendCount>@pevo.test" (password "bulk1234") with that many
+    // generated friends, which are members too and are shared between generated
+    // members. Tids are 8 digits and taken from those still free. Throws
+    // std::runtime_error when the email is taken already.
+    void generateMember(int friendCount);
+
     const Member *byTid(std::string_view tid) const;
     // Emails compare without regard to ASCII letter case.
     const Member *byEmail(std::string_view email) const;
     std::size_t size() const { return m_members.size(); }
 
 private:
+    void add(Member member);
+    std::string nextFreeTid();
+
     std::vector<Member> m_members;
+    std::vector<std::string> m_generatedFriends;
+    int m_nextTid = 60000000;
     std::unordered_map<std::string, std::size_t> m_byTid;
     std::unordered_map<std::string, std::size_t> m_byEmail;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/faults.h"
+
 #include <string>
 #include <vector>
 
@@ -10,9 +12,12 @@ struct Options {
     int portalPort = 8049;
     int miniHomePort = 8050;
     std::string logPath; // empty: no request log
+    std::vector<Fault> faults;
+    std::vector<int> generatedMembers; // friend counts, in the order given
 };
 
-// Reads "[--data FILE] [--portal-port N] [--minihome-port N] [--log FILE]".
+// Reads "[--data FILE] [--portal-port N] [--minihome-port N] [--log FILE]
+// [--fault PATH=KIND]... [--generate-member FRIENDS]...".
 // Throws std::invalid_argument with the reason on a bad command line.
 Options parseOptions(const std::vector<std::string> &arguments, const std::string &defaultDataPath);
 

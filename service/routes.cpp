@@ -9,10 +9,15 @@ namespace {
 
 const char sessionCookie[] = "PEVOSESSION";
 
-void sendPage(httplib::Response &response, const std::string &utf8Html)
+void sendEucKrPage(httplib::Response &response, std::string eucKrHtml)
 {
     response.set_header("Cache-Control", "no-cache");
-    response.set_content(euckr::fromUtf8(utf8Html), "text/html; charset=euc-kr");
+    response.set_content(std::move(eucKrHtml), "text/html; charset=euc-kr");
+}
+
+void sendPage(httplib::Response &response, const std::string &utf8Html)
+{
+    sendEucKrPage(response, euckr::fromUtf8(utf8Html));
 }
 
 std::string cookieValue(const httplib::Request &request, std::string_view name)
@@ -39,9 +44,10 @@ std::string cookieValue(const httplib::Request &request, std::string_view name)
 
 } // namespace
 
-Routes::Routes(const MemberDirectory &members, RequestLog &log)
+Routes::Routes(const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults)
     : m_members(members)
     , m_log(log)
+    , m_faults(std::move(faults))
 {
 }
 
@@ -49,39 +55,52 @@ void Routes::installCommon(httplib::Server &server, std::string serverName)
 {
     // Logged before routing, so the line is in the file before the answer leaves.
     server.set_pre_routing_handler(
-        [this, serverName](const httplib::Request &request, httplib::Response &) {
+        [this, serverName](const httplib::Request &request, httplib::Response &response) {
             m_log.write(requestLogLine(serverName, request.method, request.target,
                 request.get_header_value("User-Agent")));
-            return httplib::Server::HandlerResponse::Unhandled;
+            return m_faults.beforeRouting(request, response);
         });
+    m_faults.installSlowImage(server);
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.status == 404)
             sendPage(response, pages::notFound());
     });
 }
 
+void Routes::getPage(httplib::Server &server, const char *path, httplib::Server::Handler handler)
+{
+    // Added before the length is set and the body compressed.
+    server.Get(path,
+        [this, handler = std::move(handler)](
+            const httplib::Request &request, httplib::Response &response) {
+            handler(request, response);
+            m_faults.decoratePage(request, response);
+        });
+}
+
 void Routes::installPortal(httplib::Server &server)
 {
     installCommon(server, "portal");
-    server.Get("/notice.html", [](const httplib::Request &, httplib::Response &response) {
+    getPage(server, "/notice.html", [](const httplib::Request &, httplib::Response &response) {
         sendPage(response, pages::notice());
     });
-    server.Get("/main2/login.asp", [](const httplib::Request &, httplib::Response &response) {
+    getPage(server, "/main2/login.asp", [](const httplib::Request &, httplib::Response &response) {
         sendPage(response, pages::login({}, false));
     });
     server.Post(
         "/main2/login.asp", [this](const httplib::Request &request, httplib::Response &response) {
             loginSubmit(request, response);
         });
-    server.Get(
-        "/common/main.asp", [this](const httplib::Request &request, httplib::Response &response) {
+    getPage(server, "/common/main.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
             sendPage(response, pages::portalMain(sessionMember(request)));
         });
-    server.Get("/common/main_news.asp", [](const httplib::Request &, httplib::Response &response) {
-        sendPage(response, pages::portalNews());
-    });
-    server.Get(
-        "/main2/logout.asp", [this](const httplib::Request &request, httplib::Response &response) {
+    getPage(
+        server, "/common/main_news.asp", [](const httplib::Request &, httplib::Response &response) {
+            sendPage(response, pages::portalNews());
+        });
+    getPage(server, "/main2/logout.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
             logout(request, response);
         });
 }
@@ -89,15 +108,15 @@ void Routes::installPortal(httplib::Server &server)
 void Routes::installMiniHome(httplib::Server &server)
 {
     installCommon(server, "minihome");
-    server.Get("/pims/main/pims_main_onedeg.asp",
+    getPage(server, "/pims/main/pims_main_onedeg.asp",
         [this](const httplib::Request &request, httplib::Response &response) {
             friendList(request, response);
         });
-    server.Get("/pims/main/pims_main.asp",
+    getPage(server, "/pims/main/pims_main.asp",
         [this](const httplib::Request &request, httplib::Response &response) {
             sendPage(response, pages::miniHome(queryMember(request)));
         });
-    server.Get("/pims/main/pims_popup.asp",
+    getPage(server, "/pims/main/pims_popup.asp",
         [this](const httplib::Request &request, httplib::Response &response) {
             sendPage(response, pages::guestbookPopup(queryMember(request)));
         });
@@ -150,7 +169,16 @@ void Routes::friendList(const httplib::Request &request, httplib::Response &resp
     // Without a query the page is the viewer's own; the program reads its id there.
     const bool hasQuery = request.target.find('?') != std::string::npos;
     const Member *owner = hasQuery ? queryMember(request) : viewer;
-    sendPage(response, pages::friendList(viewer, owner, m_members));
+    const std::pair<std::string, std::string> key(
+        viewer ? viewer->tid : std::string(), owner ? owner->tid : std::string());
+    std::lock_guard lock(m_friendPagesMutex);
+    auto page = m_friendPages.find(key);
+    if (page == m_friendPages.end()) {
+        page = m_friendPages
+                   .emplace(key, euckr::fromUtf8(pages::friendList(viewer, owner, m_members)))
+                   .first;
+    }
+    sendEucKrPage(response, page->second);
 }
 
 } // namespace pevo::service

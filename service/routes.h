@@ -1,10 +1,13 @@
 #pragma once
 
+#include "service/faults.h"
 #include "service/members.h"
 #include "service/requestlog.h"
 #include "service/sessions.h"
 
 #include <httplib.h>
+#include <map>
+#include <mutex>
 
 namespace pevo::service {
 
@@ -12,13 +15,17 @@ namespace pevo::service {
 // session store: the browser sends the portal's cookie to either port of the host.
 class Routes {
 public:
-    Routes(const MemberDirectory &members, RequestLog &log);
+    Routes(const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults = {});
 
     void installPortal(httplib::Server &server);
     void installMiniHome(httplib::Server &server);
+    // Ends the faults' waits; call before stopping the servers.
+    void stop() { m_faults.stop(); }
 
 private:
     void installCommon(httplib::Server &server, std::string serverName);
+    // A page route whose answer the faults may add to.
+    void getPage(httplib::Server &server, const char *path, httplib::Server::Handler handler);
     const Member *sessionMember(const httplib::Request &request) const;
     const Member *queryMember(const httplib::Request &request) const;
 
@@ -29,6 +36,11 @@ private:
     const MemberDirectory &m_members;
     RequestLog &m_log;
     SessionStore m_sessions;
+    FaultPlayer m_faults;
+    // Friend pages by viewer and owner tid, already in EUC-KR: the members never
+    // change while the service runs, and a page of 100,000 friends is slow to build.
+    std::map<std::pair<std::string, std::string>, std::string> m_friendPages;
+    std::mutex m_friendPagesMutex;
 };
 
 } // namespace pevo::service

@@ -12,6 +12,7 @@
 #include <optional>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -547,5 +548,186 @@ INSTANTIATE_TEST_SUITE_P(Rows, ServiceStartFailure,
             1 },
         StartRow { "log file cannot be opened",
             { "--data", PEVO_SERVICE_TEST_DATA, "--log", "/nonexistent/x.log" }, 1 }));
+
+// A second service playing one fault per path, on both servers, and generated members.
+class ServiceFaults : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        faulty = new ServiceProcess({ "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0",
+            "--minihome-port", "0", "--fault", "/notice.html=delay:300", "--fault",
+            "/status500=status:500", "--fault", "/common/main_news.asp=status:404", "--fault",
+            "/main2/logout.asp=redirect:http://127.0.0.1:9/evil/steal", "--fault",
+            "/common/main.asp=slowresource:400", "--fault", "/pims/main/pims_popup.asp=popups:3",
+            "--fault", "/pims/main/pims_main.asp=drop", "--fault", "/never=never",
+            "--generate-member", "10000", "--generate-member", "10" });
+        ASSERT_TRUE(faulty->readPorts());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete faulty;
+        faulty = nullptr;
+    }
+
+    static httplib::Client faultyClient(Server server)
+    {
+        httplib::Client c(
+            loopback, server == Server::Portal ? faulty->portalPort : faulty->miniHomePort);
+        c.set_connection_timeout(5);
+        c.set_read_timeout(5);
+        return c;
+    }
+
+    static ServiceProcess *faulty;
+};
+
+ServiceProcess *ServiceFaults::faulty = nullptr;
+
+struct FaultPageRow {
+    const char *name;
+    Server server;
+    const char *target;
+    int status;
+    const char *text; // UTF-8, expected in the body
+    const char *location; // expected Location header, or ""
+};
+
+void PrintTo(const FaultPageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ServiceFaultPages : public ServiceFaults,
+                          public testing::WithParamInterface<FaultPageRow> { };
+
+TEST_P(ServiceFaultPages, AnswerAsTheFaultSays)
+{
+    const FaultPageRow &row = GetParam();
+    const httplib::Result result = faultyClient(row.server).Get(row.target);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, row.status);
+    EXPECT_NE(euckr::toUtf8(result->body).find(row.text), std::string::npos) << result->body;
+    EXPECT_EQ(result->get_header_value("Location"), row.location);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceFaultPages,
+    testing::Values(
+        FaultPageRow { "status", Server::Portal, "/status500", 500, "<h1>HTTP 500</h1>", "" },
+        FaultPageRow { "status not found", Server::Portal, "/common/main_news.asp", 404,
+            "페이지를 찾을 수 없습니다", "" },
+        FaultPageRow { "redirect, query ignored", Server::Portal, "/main2/logout.asp?x=1", 302, "",
+            "http://127.0.0.1:9/evil/steal" },
+        FaultPageRow { "slow resource", Server::Portal, "/common/main.asp", 200,
+            "<img id=\"slow\" src=\"/slow.gif?ms=400\" width=\"1\" height=\"1\" alt=\"\">\n"
+            "</body>",
+            "" },
+        FaultPageRow { "pop-ups on the other server", Server::MiniHome,
+            "/pims/main/pims_popup.asp?tid=11111111", 200,
+            "<script>window.addEventListener(\"load\", function () { for (var i = 0; i < 3; ++i) "
+            "window.open(\"about:blank\", \"_blank\"); });</script>\n</body>",
+            "" },
+        FaultPageRow { "other paths untouched", Server::MiniHome, "/pims/main/pims_main_onedeg.asp",
+            200, "일촌 선택", "" },
+        FaultPageRow { "path matched exactly", Server::Portal, "/notice.html/x", 404,
+            "페이지를 찾을 수 없습니다", "" }));
+
+TEST_F(ServiceFaults, DelayAndSlowImageTakeTheirTime)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const httplib::Result notice = faultyClient(Server::Portal).Get("/notice.html");
+    const auto noticeTime = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->status, 200);
+    EXPECT_NE(euckr::toUtf8(notice->body).find("환영합니다"), std::string::npos);
+    EXPECT_GE(noticeTime, 300ms);
+
+    for (const Server server : { Server::Portal, Server::MiniHome }) {
+        const auto imageStart = std::chrono::steady_clock::now();
+        const httplib::Result image = faultyClient(server).Get("/slow.gif?ms=250");
+        const auto imageTime = std::chrono::steady_clock::now() - imageStart;
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->status, 200);
+        EXPECT_EQ(image->get_header_value("Content-Type"), "image/gif");
+        EXPECT_EQ(image->body.rfind("GIF89a", 0), 0u);
+        EXPECT_GE(imageTime, 250ms);
+    }
+}
+
+TEST_F(ServiceFaults, DropClosesWithoutAnAnswer)
+{
+    const httplib::Result result
+        = faultyClient(Server::MiniHome).Get("/pims/main/pims_main.asp?tid=11111111");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), httplib::Error::Read);
+    // The service carries on.
+    EXPECT_TRUE(faultyClient(Server::MiniHome).Get("/pims/main/pims_main_onedeg.asp"));
+}
+
+TEST_F(ServiceFaults, NeverAnswersYetStopsPromptly)
+{
+    httplib::Client c = faultyClient(Server::Portal);
+    c.set_read_timeout(1);
+    const httplib::Result result = c.Get("/never");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), httplib::Error::Read);
+
+    ServiceProcess process({ "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0",
+        "--minihome-port", "0", "--fault", "/never=never" });
+    ASSERT_TRUE(process.readPorts());
+    std::thread waiting([&] {
+        httplib::Client stuck(loopback, process.portalPort);
+        stuck.set_read_timeout(60);
+        stuck.Get("/never");
+    });
+    std::this_thread::sleep_for(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(process.stop(SIGTERM), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a waiting request held the stop";
+    waiting.join();
+}
+
+TEST_F(ServiceFaults, GeneratedMemberListsItsFriends)
+{
+    const std::string token = [] {
+        httplib::Params form { { "email", "bulk10000@pevo.test" }, { "passwd", "bulk1234" } };
+        const httplib::Result result = faultyClient(Server::Portal).Post("/main2/login.asp", form);
+        std::smatch match;
+        const std::string cookie = result ? result->get_header_value("Set-Cookie") : "";
+        return std::regex_search(cookie, match, std::regex("PEVOSESSION=([0-9a-f]+)"))
+            ? match[1].str()
+            : std::string();
+    }();
+    ASSERT_FALSE(token.empty());
+
+    const httplib::Result first
+        = faultyClient(Server::MiniHome).Get("/pims/main/pims_main_onedeg.asp", withSession(token));
+    ASSERT_TRUE(first);
+    const std::string html = euckr::toUtf8(first->body);
+    const std::vector<std::string> options = friendOptions(html);
+    ASSERT_EQ(options.size(), 10000u);
+    std::set<std::string> tids;
+    const std::regex form(
+        R"re(<option value="/pims/main/pims_main\.asp\?tid=([0-9]{8})&amp;inmec=ok">[^<()]+\([^<()]+\)</option>)re");
+    for (const std::string &option : options) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(option, match, form)) << option;
+        EXPECT_TRUE(tids.insert(match[1].str()).second) << "tid twice: " << match[1].str();
+    }
+    EXPECT_NE(html.find("myuser_id=\""), std::string::npos);
+
+    // The second answer comes from the cache and must be the same page.
+    const httplib::Result second
+        = faultyClient(Server::MiniHome).Get("/pims/main/pims_main_onedeg.asp", withSession(token));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body, first->body);
+
+    // The generated friends have pages like any member.
+    const std::string someTid = *tids.begin();
+    const httplib::Result home
+        = faultyClient(Server::MiniHome).Get(("/pims/main/pims_popup.asp?tid=" + someTid).c_str());
+    ASSERT_TRUE(home);
+    EXPECT_EQ(euckr::toUtf8(home->body).find("존재하지 않는"), std::string::npos);
+}
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "service/members.h"
 
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -76,6 +78,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, MemberDirectoryErrors,
             "members.tsv:2: duplicate email: A@X" },
         BadFile { "11111111\tA(a)\ta@x\tpw\t\n22222222\tB(b)\tb@x\tpw\t11111111,99999999\n",
             "members.tsv:2: unknown friend tid: 99999999" }));
+
+TEST(MemberDirectory, GeneratedMembersHaveDistinctFriendsInTheSiteForm)
+{
+    // The data file's tids sit where the generator starts, so it must step around them.
+    MemberDirectory members
+        = parse("60000000\tA(a)\ta@x\tpw\t60000002\n60000002\tB(b)\tb@x\tpw\t\n");
+    members.generateMember(1000);
+    members.generateMember(10);
+    members.generateMember(0);
+    EXPECT_EQ(members.size(), 2u + 1000u + 3u);
+
+    const auto *big = members.byEmail("BULK1000@pevo.test");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->password, "bulk1234");
+    ASSERT_EQ(big->friends.size(), 1000u);
+    std::set<std::string> tids { "60000000", "60000002", big->tid };
+    for (const std::string &tid : big->friends) {
+        EXPECT_TRUE(tids.insert(tid).second) << "tid used twice: " << tid;
+        EXPECT_TRUE(std::regex_match(tid, std::regex("[0-9]{8}"))) << tid;
+        const auto *generated = members.byTid(tid);
+        ASSERT_NE(generated, nullptr) << tid;
+        EXPECT_TRUE(std::regex_match(generated->name, std::regex("[^()]+\\([^()]+\\)")))
+            << generated->name;
+    }
+    EXPECT_EQ(members.byTid("60000000")->name, "A(a)");
+
+    const auto *small = members.byEmail("bulk10@pevo.test");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(
+        small->friends, std::vector<std::string>(big->friends.begin(), big->friends.begin() + 10));
+    EXPECT_TRUE(tids.insert(small->tid).second);
+    ASSERT_NE(members.byEmail("bulk0@pevo.test"), nullptr);
+    EXPECT_TRUE(members.byEmail("bulk0@pevo.test")->friends.empty());
+
+    EXPECT_THROW(members.generateMember(10), std::runtime_error);
+}
 
 TEST(MemberDirectory, MissingFileIsAnError)
 {

@@ -40,3 +40,85 @@ INSTANTIATE_TEST_SUITE_P(Rows, ServiceOptionErrors,
         std::vector<std::string> { "--minihome-port", "" }, std::vector<std::string> { "extra" }));
 
 } // namespace
+
+namespace {
+
+using pevo::service::Fault;
+
+struct FaultRow {
+    const char *text;
+    Fault fault;
+};
+
+void PrintTo(const FaultRow &row, std::ostream *out)
+{
+    *out << row.text;
+}
+
+class ServiceFaultOption : public testing::TestWithParam<FaultRow> { };
+
+TEST_P(ServiceFaultOption, IsReadAsWritten)
+{
+    const auto options = parseOptions({ "--fault", GetParam().text }, "/default.tsv");
+    ASSERT_EQ(options.faults.size(), 1u);
+    EXPECT_EQ(options.faults[0], GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceFaultOption,
+    testing::Values(FaultRow { "/a=delay:0", { "/a", Fault::Kind::Delay, 0, "" } },
+        FaultRow {
+            "/main2/login.asp=delay:1500", { "/main2/login.asp", Fault::Kind::Delay, 1500, "" } },
+        FaultRow { "/a=never", { "/a", Fault::Kind::Never, 0, "" } },
+        FaultRow { "/a=drop", { "/a", Fault::Kind::Drop, 0, "" } },
+        FaultRow { "/a=status:500", { "/a", Fault::Kind::Status, 500, "" } },
+        FaultRow { "/a=status:200", { "/a", Fault::Kind::Status, 200, "" } },
+        FaultRow { "/a=redirect:http://127.0.0.1:9/evil/steal?x=1",
+            { "/a", Fault::Kind::Redirect, 0, "http://127.0.0.1:9/evil/steal?x=1" } },
+        FaultRow { "/a=redirect:/notice.html", { "/a", Fault::Kind::Redirect, 0, "/notice.html" } },
+        FaultRow { "/a=slowresource:2000", { "/a", Fault::Kind::SlowResource, 2000, "" } },
+        FaultRow { "/a=popups:40", { "/a", Fault::Kind::Popups, 40, "" } }));
+
+TEST(ServiceOptions, FaultsAndGeneratedMembersRepeat)
+{
+    const auto options
+        = parseOptions({ "--fault", "/a=never", "--generate-member", "10", "--fault", "/b=drop",
+                           "--generate-member", "100000", "--generate-member", "0" },
+            "/default.tsv");
+    ASSERT_EQ(options.faults.size(), 2u);
+    EXPECT_EQ(options.faults[0].path, "/a");
+    EXPECT_EQ(options.faults[1].path, "/b");
+    EXPECT_EQ(options.generatedMembers, (std::vector<int> { 10, 100000, 0 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultRows, ServiceOptionErrors,
+    testing::Values(std::vector<std::string> { "--fault" },
+        std::vector<std::string> { "--fault", "" }, std::vector<std::string> { "--fault", "/a" },
+        std::vector<std::string> { "--fault", "a=never" },
+        std::vector<std::string> { "--fault", "=never" },
+        std::vector<std::string> { "--fault", "/a=" },
+        std::vector<std::string> { "--fault", "/a=slow" },
+        std::vector<std::string> { "--fault", "/a=never:1" },
+        std::vector<std::string> { "--fault", "/a=drop:" },
+        std::vector<std::string> { "--fault", "/a=delay" },
+        std::vector<std::string> { "--fault", "/a=delay:" },
+        std::vector<std::string> { "--fault", "/a=delay:-1" },
+        std::vector<std::string> { "--fault", "/a=delay:1s" },
+        std::vector<std::string> { "--fault", "/a=delay:600001" },
+        std::vector<std::string> { "--fault", "/a=status:99" },
+        std::vector<std::string> { "--fault", "/a=status:600" },
+        std::vector<std::string> { "--fault", "/a=redirect:" },
+        std::vector<std::string> { "--fault", "/a=slowresource:x" },
+        std::vector<std::string> { "--fault", "/a=popups:0" },
+        std::vector<std::string> { "--fault", "/a=popups:1001" },
+        std::vector<std::string> { "--fault", "/a=Never" },
+        std::vector<std::string> { "--fault", "/a=never", "--fault", "/a=drop" }));
+
+INSTANTIATE_TEST_SUITE_P(GenerateRows, ServiceOptionErrors,
+    testing::Values(std::vector<std::string> { "--generate-member" },
+        std::vector<std::string> { "--generate-member", "" },
+        std::vector<std::string> { "--generate-member", "-1" },
+        std::vector<std::string> { "--generate-member", "10k" },
+        std::vector<std::string> { "--generate-member", "1000001" },
+        std::vector<std::string> { "--generate-member", "10", "--generate-member", "10" }));
+
+} // namespace

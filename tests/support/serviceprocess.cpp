@@ -5,12 +5,18 @@
 namespace pevo::test {
 
 ServiceProcess::ServiceProcess(const QString &dataFile)
+    : ServiceProcess(dataFile, {})
+{
+}
+
+ServiceProcess::ServiceProcess(const QString &dataFile, const QStringList &extraArguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(PEVO_SERVICE_BINARY),
-        { QStringLiteral("--data"), dataFile, QStringLiteral("--portal-port"), QStringLiteral("0"),
-            QStringLiteral("--minihome-port"), QStringLiteral("0"), QStringLiteral("--log"),
-            m_dir.filePath(QStringLiteral("requests.log")) });
+        QStringList { QStringLiteral("--data"), dataFile, QStringLiteral("--portal-port"),
+            QStringLiteral("0"), QStringLiteral("--minihome-port"), QStringLiteral("0"),
+            QStringLiteral("--log"), m_dir.filePath(QStringLiteral("requests.log")) }
+            + extraArguments);
     if (!m_process.waitForStarted(10000))
         return;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }

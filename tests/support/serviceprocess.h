@@ -21,6 +21,8 @@ struct ServedRequest {
 class ServiceProcess {
 public:
     explicit ServiceProcess(const QString &dataFile);
+    // extraArguments go to the stand-in as they are, e.g. "--fault", "/main2/login.asp=never".
+    ServiceProcess(const QString &dataFile, const QStringList &extraArguments);
     ~ServiceProcess();
 
     bool isRunning() const { return m_process.state() == QProcess::Running && m_portalPort > 0; }

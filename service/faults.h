@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <httplib.h>
+#include <string>
+#include <vector>
+
+namespace pevo::service {
+
+// A failure the stand-in plays on one request path, so tests can meet slow, broken
+// and hostile pages on demand.
+struct Fault {
+    enum class Kind { Delay, Never, Drop, Status, Redirect, SlowResource, Popups };
+
+    std::string path; // matched exactly against the request path, query excluded
+    Kind kind = Kind::Delay;
+    int number = 0; // milliseconds, status code or pop-up count
+    std::string url; // redirect target
+
+    bool operator==(const Fault &) const = default;
+};
+
+// Reads "PATH=KIND" where KIND is delay:MS, never, drop, status:CODE, redirect:URL,
+// slowresource:MS or popups:N. Throws std::invalid_argument with the reason.
+Fault parseFault(const std::string &text);
+
+// Plays the faults on a server. Waits run in small steps, so stop() ends them promptly.
+class FaultPlayer {
+public:
+    explicit FaultPlayer(std::vector<Fault> faults);
+
+    // The route of the slow image that slowresource pages embed.
+    void installSlowImage(httplib::Server &server);
+    // Called before routing: Handled when the fault has answered (or dropped) the request.
+    httplib::Server::HandlerResponse beforeRouting(
+        const httplib::Request &request, httplib::Response &response);
+    // Called on a page's answer: adds the slow image or the pop-up script.
+    void decoratePage(const httplib::Request &request, httplib::Response &response);
+
+    // Ends every wait; the never-answered requests are then answered so the server can stop.
+    void stop() { m_stopping = true; }
+
+private:
+    const Fault *faultFor(const httplib::Request &request) const;
+    // False when stopped before the time was up.
+    bool sleep(int milliseconds) const;
+
+    std::vector<Fault> m_faults;
+    std::atomic<bool> m_stopping = false;
+};
+
+} // namespace pevo::service
