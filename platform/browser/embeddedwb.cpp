@@ -67,6 +67,12 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     m_page->scripts().insert(bridge);
     setPage(m_page);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EmbeddedWB::loadingChanged);
+    // A move within the page ends with the new address and no load.
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (m_movingWithinPage && m_navigation.outcome == NavigationResult::Pending
+            && url == m_navigation.requested)
+            endNavigation(NavigationResult::Succeeded, url, {});
+    });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
         if (OnWindowClosing)
             OnWindowClosing(this);
@@ -100,10 +106,15 @@ void EmbeddedWB::Navigate(const QString &url)
     // A move within the page now shown loads nothing: the engine reports no
     // load for it, so it is complete at once.
     if (!loading && sameDocument(m_page->url(), address)) {
-        m_navigation = { NavigationResult::Succeeded, address, address, {} };
+        // Only the address changes, at once when it is the same.
+        const bool same = m_page->url() == address;
+        m_navigation = { same ? NavigationResult::Succeeded : NavigationResult::Pending, address,
+            same ? address : QUrl(), {} };
+        m_movingWithinPage = true;
         m_page->load(address);
         return;
     }
+    m_movingWithinPage = false;
     // A load this one replaces may still report its end; it is told apart
     // by its address.
     m_leaving.clear();

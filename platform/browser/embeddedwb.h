@@ -91,6 +91,7 @@ private:
     BrowserPage *m_page;
     NavigationResult m_navigation;
     bool m_navigationStarted = false; // the engine reported the start of our navigation
+    bool m_movingWithinPage = false; // our navigation only changes the fragment
     QList<QUrl> m_leaving; // loads in progress when our navigation began
     bool m_pageLoading = false; // a load the page started itself is in progress
     QUrl m_pageLoadUrl;
