@@ -262,8 +262,8 @@ void TForm1::FormResize()
     ListView2->move(ListView2->x(), layout.listTop);
     Panel1->move(Panel1->x(), layout.panelTop);
     Panel2->move(Panel2->x(), layout.panelTop);
-    lblVistPer->move(lblVistPer->x(), ListView2->y() + ListView2->height() + 3);
-    lblPer->move(lblPer->x(), ListView1->y() + ListView1->height() + 3);
+    lblVistPer->move(lblVistPer->x(), layout.counterTop);
+    lblPer->move(lblPer->x(), layout.counterTop);
 }
 
 void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
