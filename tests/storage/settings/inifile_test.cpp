@@ -1,13 +1,12 @@
+#include "filesizelimit.h"
 #include "platform/error.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,38 +261,13 @@ TEST_F(IniFileOnDisk, WriteToReadOnlyFileIsRefusedAndKeepsIt)
     EXPECT_EQ(contentsOf(ini.path()), "[peVO]\nsaveDAT=0\n");
 }
 
-// Lowers the file size limit for one scope, so that a write fails halfway
-// whatever the user's rights.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
-
 TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
 {
     IniFile ini(pathOf("peVO.ini"));
     const QByteArray old = "[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n";
     writeRaw(ini.path(), old);
     {
-        FileSizeLimit limit(1024);
+        storage_test::FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.active());
         try {
             ini.writeString("peVO", "LoginID", QByteArray(4096, 'A'));
