@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListFileRefusedLoad,
             QStringLiteral("No such device or address") }),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The new content goes to an unnamed temporary file, so the name is first
+// Where the new content goes to an unnamed temporary file, the name is first
 // used at the final rename; that failure names its cause too.
 TEST_F(ListFileOnDisk, ANameTooLongForTheFileSystemGivesItsReason)
 {
