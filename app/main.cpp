@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QWebEngineProfile>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
+    // Past a file-size limit a write then fails with the error the saves
+    // report; by default the signal would end the program, unsaved state and all.
+    std::signal(SIGXFSZ, SIG_IGN);
     pevo::useNestableEventDispatcher();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

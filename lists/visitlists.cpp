@@ -2,6 +2,7 @@
 
 #include "lists/listview.h"
 #include "lists/movebackquestion.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 
 #include <QAction>
@@ -195,15 +196,7 @@ QByteArray VisitLists::readTid(const QTreeWidgetItem *row)
     QString joined;
     for (int column = 1; column < row->columnCount(); ++column)
         joined += row->text(column) + QStringLiteral("\r\n");
-    QByteArray tid = cp949::fromUnicode(joined);
-    // Codes 0 to 32 are single bytes in CP949 and never a trail byte.
-    qsizetype begin = 0;
-    qsizetype end = tid.size();
-    while (begin < end && static_cast<uchar>(tid[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<uchar>(tid[end - 1]) <= 32)
-        --end;
-    return tid.mid(begin, end - begin);
+    return trimmedOfBlanks(cp949::fromUnicode(joined));
 }
 
 void VisitLists::visitSelected(ListView *list)

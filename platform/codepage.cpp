@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include <QChar>
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -59,11 +60,15 @@ QByteArray fromUnicode(const QString &text)
     const auto *data = reinterpret_cast<const char *>(text.utf16());
     return conv.run(
         data, static_cast<size_t>(text.size()) * 2, [](char *&in, size_t &inLeft, QByteArray &out) {
-            // Step over one character: a surrogate pair counts as one.
-            const auto unit = static_cast<char16_t>(
-                static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
+            // Step over one character: a surrogate pair counts as one, an
+            // unpaired surrogate alone.
+            const auto unitAt = [&](size_t offset) {
+                return static_cast<char16_t>(static_cast<unsigned char>(in[offset])
+                    | (static_cast<unsigned char>(in[offset + 1]) << 8));
+            };
             size_t step = 2;
-            if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4)
+            if (inLeft >= 4 && QChar::isHighSurrogate(unitAt(0))
+                && QChar::isLowSurrogate(unitAt(2)))
                 step = 4;
             step = std::min(step, inLeft);
             in += step;

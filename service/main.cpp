@@ -36,6 +36,11 @@ int bind(httplib::Server &server, int port)
     server.set_socket_options(reuseAddressOnly);
     // An idle keep-alive connection holds stop() up for this long; browsers reconnect.
     server.set_keep_alive_timeout(1);
+    // Every connection holds a worker until it sends its request or times out:
+    // with a short timeout and many workers, idle or half-open connections
+    // cannot keep the pages from being served.
+    server.set_read_timeout(2);
+    server.new_task_queue = [] { return new httplib::ThreadPool(128); };
     if (port == 0)
         return server.bind_to_any_port(host);
     return server.bind_to_port(host, port) ? port : -1;

@@ -11,21 +11,58 @@ void appendField(std::string &line, std::string_view field)
         line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A query name as a server may read it: percent escapes and '+' decoded,
+// ASCII letters in lower case.
+std::string decodedName(std::string_view name)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0
+            && hexDigit(name[i + 2]) >= 0) {
+            c = static_cast<char>(hexDigit(name[i + 1]) * 16 + hexDigit(name[i + 2]));
+            i += 2;
+        } else if (c == '+') {
+            c = ' ';
+        }
+        decoded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return decoded;
+}
+
+bool isPasswordName(std::string_view name)
+{
+    return decodedName(name) == "passwd";
+}
+
+// Both '&' and ';' separate pairs, as some servers read a query.
 std::string maskPassword(std::string_view query)
 {
     std::string masked;
     std::size_t start = 0;
     while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
+        std::size_t end = query.find_first_of("&;", start);
         if (end == std::string_view::npos)
             end = query.size();
         const std::string_view pair = query.substr(start, end - start);
-        if (pair.substr(0, pair.find('=')) == "passwd")
-            masked += "passwd=*";
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && isPasswordName(pair.substr(0, equals)))
+            masked.append(pair.substr(0, equals)).append("=*");
         else
             masked += pair;
         if (end < query.size())
-            masked += '&';
+            masked += query[end];
         start = end + 1;
     }
     return masked;

@@ -8,8 +8,9 @@
 namespace pevo::service {
 
 // One line per request: server, method, path, query string and user agent, tab-separated.
-// Request bodies are never passed in, and a "passwd" query value is masked, so no
-// password reaches the file.
+// Request bodies are never passed in, and the value of every query pair whose name reads
+// "passwd" once percent escapes are decoded, in any case, is masked, so no password
+// reaches the file.
 std::string requestLogLine(std::string_view server, std::string_view method,
     std::string_view target, std::string_view userAgent);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/friendentry.h"
+#include "platform/friendentry.h"
 
 #include <QByteArray>
 #include <QList>

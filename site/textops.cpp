@@ -1,5 +1,7 @@
 #include "site/textops.h"
 
+#include "platform/blanks.h"
+
 #include <algorithm>
 
 namespace pevo::text {
@@ -33,25 +35,14 @@ void remove(QByteArray &text, int index, int count)
     text.remove(index - 1, std::min<qsizetype>(count, text.size() - (index - 1)));
 }
 
-static bool isBlank(char byte)
-{
-    return static_cast<unsigned char>(byte) <= 32;
-}
-
 QByteArray trimBlanks(const QByteArray &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return trimmedOfBlanks(text);
 }
 
 bool isTid(const QByteArray &text)
 {
-    return !text.isEmpty()
+    return !text.isEmpty() && text.size() <= kMaxTidLength
         && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

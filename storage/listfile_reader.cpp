@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/regularfile.h"
+#include "platform/systemerror.h"
 #include "storage/listfile.h"
 
 #include <QDateTime>
@@ -9,11 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace pevo {
 namespace {
@@ -21,6 +19,11 @@ namespace {
 const QString StreamReadError = QStringLiteral("Stream read error");
 const QString InvalidStreamFormat = QStringLiteral("Invalid stream format");
 const QString InvalidPropertyValue = QStringLiteral("Invalid property value");
+
+// The program writes one sub-item per row and two columns. Far more than
+// that in a small file would only cost time and memory, so it is refused.
+constexpr qint32 MaxSubItemsPerRow = 64;
+constexpr qsizetype MaxColumns = 64;
 
 QString fromUtf16Le(const QByteArray &bytes)
 {
@@ -177,6 +180,8 @@ void readColumns(StreamReader &in, QList<ListColumn> &columns)
         // An item may carry its index first; it plays no part.
         if (isIntegerTag(in.peekByte()))
             readInteger(in);
+        if (columns.size() == MaxColumns)
+            throw Error(StreamReadError);
         // The column exists before its entries are read, as in the window.
         ListColumn &column = columns.emplace_back();
         if (in.byte() != listtag::ListItem)
@@ -202,6 +207,8 @@ void readRowsBlock(const QByteArray &block, QList<ListRow> &rows)
     for (qint32 i = 0; i < count; ++i) {
         in.skip(12); // image, state image and overlay image indexes
         const qint32 subItemCount = in.fixed<qint32>();
+        if (subItemCount > MaxSubItemsPerRow)
+            throw Error(StreamReadError);
         in.skip(4); // user data
         ListRow row;
         row.caption = in.utf16Text();
@@ -281,8 +288,7 @@ void skipHeader(QIODevice *device)
 [[noreturn]] void failOpen(const QString &path, int code)
 {
     const QString fullPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                    .arg(fullPath, QString::fromStdString(std::generic_category().message(code))));
+    throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, systemErrorText(code)));
 }
 
 } // namespace
@@ -326,17 +332,12 @@ void readListStream(
 void LoadListFile(
     ListDescription &list, const QString &path, const NameTakenCheck &nameTakenByAnotherControl)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         failOpen(path, errno);
     QFile file;
     file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 
-    struct stat info { };
-    if (::fstat(fd, &info) != 0)
-        failOpen(path, errno);
-    if (S_ISDIR(info.st_mode))
-        failOpen(path, EISDIR);
     // Our own saves replace the file by rename and never disturb an open
     // reader; the shared lock keeps out writers that lock the file to write
     // it in place, and fails at once, like a file opened for writing elsewhere.

@@ -1,16 +1,13 @@
+#include "platform/atomicwrite.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "storage/listfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
-#include <cerrno>
 #include <limits>
-#include <system_error>
-#include <unistd.h>
 
 namespace pevo {
 namespace {
@@ -221,11 +218,6 @@ QByteArray listFileBytes(const ListDescription &list)
     throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath, reason));
 }
 
-QString systemErrorText(int code)
-{
-    return QString::fromStdString(std::generic_category().message(code));
-}
-
 } // namespace
 
 void writeListStream(const ListDescription &list, QIODevice *device)
@@ -237,27 +229,19 @@ void writeListStream(const ListDescription &list, QIODevice *device)
 
 void SaveListFile(const ListDescription &list, const QString &path)
 {
-    const QFileInfo target(path);
-    // QSaveFile words this case its own way; the message carries the system's text.
-    if (target.isDir())
-        failCreate(path, systemErrorText(EISDIR));
-    const bool isNew = !target.exists();
-
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int code = errno;
-        failCreate(path, code != 0 ? systemErrorText(code) : file.errorString());
-    }
-    // The lists tell who the user's friends are: keep new files private.
-    if (isNew)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
-    writeListStream(list, &file);
-    // commit() passes over a flush that fails when it closes the file, and a
-    // full disk may show only at the sync: both are checked before the rename.
-    if (!file.flush() || ::fsync(file.handle()) != 0 || !file.commit())
+    // The lists tell who the user's friends are: new files are private.
+    const AtomicWriteResult result = atomicWrite(path, listFileBytes(list));
+    switch (result.failedAt) {
+    case AtomicWriteResult::Step::Done:
+        return;
+    case AtomicWriteResult::Step::Write:
         throw Error(QStringLiteral("Stream write error"));
+    case AtomicWriteResult::Step::Create:
+    case AtomicWriteResult::Step::Replace:
+        // Where the new file cannot take its name, that is the file that
+        // cannot be created, with the system's reason.
+        failCreate(path, result.reason);
+    }
 }
 
 } // namespace pevo

@@ -1,9 +1,10 @@
 #include "storage/settings.h"
 
 #include "pevo_config.h"
+#include "platform/blanks.h"
+#include "platform/error.h"
 #include "storage/scrambler.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -12,16 +13,10 @@ namespace pevo::settings {
 
 namespace {
 
-bool isBlankOrControl(char c)
+// Whatever is written, the file that holds the password stays private.
+ini::SecretKey passwordKey()
 {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-QByteArray trimmedOfControls(const QByteArray &text)
-{
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlankOrControl);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlankOrControl).base();
-    return first < last ? QByteArray(first, last - first) : QByteArray();
+    return { kSection, kPassWd };
 }
 
 // Delphi's StrToIntDef(value, 0) <> 0: an optional sign, then decimal digits
@@ -70,7 +65,8 @@ bool readFlag(const IniFile &file, const char *key)
 
 void writeFlag(IniFile &file, const char *key, bool checked)
 {
-    file.writeString(kSection, key, checked ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    file.writeString(
+        kSection, key, checked ? QByteArrayLiteral("1") : QByteArrayLiteral("0"), passwordKey());
 }
 
 QByteArray readCredential(const IniFile &file, const char *key)
@@ -81,8 +77,18 @@ QByteArray readCredential(const IniFile &file, const char *key)
 
 void writeCredential(IniFile &file, const char *key, const QByteArray &plain)
 {
-    file.writeString(
-        kSection, key, UEncrypt::EncryptText(trimmedOfControls(plain), config::kScrambleKey));
+    const QByteArray scrambled
+        = UEncrypt::EncryptText(trimmedOfBlanks(plain), config::kScrambleKey);
+    // A longer value would be read back cut, and the next start would log
+    // in with another password.
+    if (scrambled.size() > ini::kMaxValueLength) {
+        const QString what = qstrcmp(key, kPassWd) == 0 ? QStringLiteral("The password")
+                                                        : QStringLiteral("The ID");
+        throw Error(QStringLiteral("%1 is too long to be stored: at most %2 bytes")
+                        .arg(what)
+                        .arg(kMaxCredentialLength));
+    }
+    file.writeString(kSection, key, scrambled, passwordKey());
 }
 
 } // namespace pevo::settings

@@ -18,6 +18,8 @@ inline constexpr char kPassWd[] = "PassWD";
 // The settings file in currentDir, the directory at start-up.
 QString filePath(const QString &currentDir);
 
+// Every write leaves a file that holds "PassWD" readable by its owner only.
+
 // A check-box state: any integer other than zero is checked; a missing key or
 // a value that is not a 32-bit integer is unchecked.
 bool readFlag(const IniFile &file, const char *key);
@@ -27,7 +29,12 @@ void writeFlag(IniFile &file, const char *key, bool checked);
 // Throws the HexToStr error when the stored value is damaged.
 QByteArray readCredential(const IniFile &file, const char *key);
 
+// The longest text whose scrambled form the file gives back whole.
+inline constexpr qsizetype kMaxCredentialLength = ini::kMaxValueLength / 2;
+
 // Stores plain without its leading and trailing bytes 0 to 32, scrambled.
+// Throws pevo::Error, writing nothing, when that is longer than
+// kMaxCredentialLength.
 void writeCredential(IniFile &file, const char *key, const QByteArray &plain);
 
 } // namespace pevo::settings

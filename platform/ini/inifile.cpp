@@ -1,11 +1,16 @@
 #include "platform/ini/inifile.h"
 
+#include "platform/atomicwrite.h"
+#include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/regularfile.h"
 
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
+#include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <utility>
 
 namespace pevo {
@@ -19,13 +24,26 @@ struct Line {
     qsizetype end; // after the line break
 };
 
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// CR, LF and CRLF each end a line, as the profile functions read them. A
+// UTF-8 mark before the first line is not part of it.
 Line lineAt(const QByteArray &text, qsizetype begin)
 {
-    const qsizetype newline = text.indexOf('\n', begin);
-    if (newline < 0)
-        return { begin, text.size(), text.size() };
-    const bool crlf = newline > begin && text.at(newline - 1) == '\r';
-    return { begin, crlf ? newline - 1 : newline, newline + 1 };
+    if (begin == 0 && text.startsWith(kUtf8Mark))
+        begin = kUtf8Mark.size();
+    qsizetype brk = begin;
+    while (brk < text.size() && text.at(brk) != '\r' && text.at(brk) != '\n')
+        ++brk;
+    if (brk == text.size())
+        return { begin, brk, brk };
+    const bool crlf = text.at(brk) == '\r' && brk + 1 < text.size() && text.at(brk + 1) == '\n';
+    return { begin, brk, brk + (crlf ? 2 : 1) };
+}
+
+QByteArrayView lineBreakOf(const QByteArray &text, const Line &line)
+{
+    return QByteArrayView(text).sliced(line.contentEnd, line.end - line.contentEnd);
 }
 
 enum class LineKind { Blank, Section, Key, Other };
@@ -103,22 +121,24 @@ QByteArray unquoted(QByteArrayView value)
     return value.first(std::min(value.size(), ini::kMaxValueLength)).toByteArray();
 }
 
-// A file that has no line break yet gets the Windows one.
+// The text's first line break; a text that has none yet gets the Windows one.
 QByteArray lineEndingOf(const QByteArray &text)
 {
-    const qsizetype newline = text.indexOf('\n');
-    if (newline > 0 && text.at(newline - 1) == '\r')
+    const Line first = lineAt(text, 0);
+    if (first.contentEnd == first.end)
         return QByteArrayLiteral("\r\n");
-    if (newline >= 0)
-        return QByteArrayLiteral("\n");
-    return QByteArrayLiteral("\r\n");
+    return lineBreakOf(text, first).toByteArray();
+}
+
+bool endsWithLineBreak(const QByteArray &text)
+{
+    return text.endsWith('\n') || text.endsWith('\r');
 }
 
 QByteArrayView lineText(const QByteArray &text, const Line &line)
 {
     return QByteArrayView(text).sliced(line.begin, line.contentEnd - line.begin);
 }
-
 
 // Where a key stands, as the profile functions look for it: only in the
 // first section of that name, the first line with that key.
@@ -188,20 +208,124 @@ QByteArray writeValue(const QByteArray &content, const QByteArray &section, cons
 
     const QByteArray eol = lineEndingOf(content);
     QByteArray result = content;
-    const QByteArray keyLine = key + '=' + value + eol;
     if (search.sectionFound) {
         // After the section's last line that is not blank, so that blank
-        // lines before the next section stay where they are.
+        // lines before the next section stay where they are. The new line
+        // ends as that line does, so that its break cannot join the break of
+        // the line after it (a lone CR followed by a lone LF).
         const Line &last = search.lastFilled;
-        const bool hasBreak = last.contentEnd != last.end;
-        return result.insert(last.end, hasBreak ? keyLine : eol + keyLine);
+        if (last.contentEnd == last.end)
+            return result.insert(last.end, eol + key + '=' + value + eol);
+        return result.insert(
+            last.end, key + '=' + value + lineBreakOf(content, last).toByteArray());
     }
-    if (!result.isEmpty() && !result.endsWith('\n'))
+    if (!result.isEmpty() && !endsWithLineBreak(result) && result != kUtf8Mark)
         result += eol;
-    return result + '[' + section + ']' + eol + keyLine;
+    return result + '[' + section + ']' + eol + key + '=' + value + eol;
 }
 
 } // namespace ini
+
+namespace {
+
+const QByteArray kUtf16Mark = QByteArrayLiteral("\xFF\xFE");
+
+// A file's text as the line functions work on it. A UTF-16 file is held
+// as UTF-8, which keeps every character of its other lines, and in which
+// line breaks, brackets, blanks and '=' are the same single bytes as in
+// the 8-bit code page.
+struct FileText {
+    QByteArray text;
+    bool utf16 = false;
+    QByteArray oddByte; // a last byte that makes no UTF-16 unit, kept as it was
+};
+
+FileText decoded(const QByteArray &file)
+{
+    if (!file.startsWith(kUtf16Mark))
+        return { file, false, {} };
+    const qsizetype units = (file.size() - kUtf16Mark.size()) / 2;
+    QString wide(units, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(file.constData() + kUtf16Mark.size(), units, wide.data());
+    return { wide.toUtf8(), true, file.size() % 2 != 0 ? file.right(1) : QByteArray() };
+}
+
+QByteArray encoded(const FileText &file)
+{
+    if (!file.utf16)
+        return file.text;
+    const QString wide = QString::fromUtf8(file.text);
+    QByteArray bytes = kUtf16Mark;
+    bytes.resize(kUtf16Mark.size() + 2 * wide.size());
+    qToLittleEndian<char16_t>(wide.utf16(), wide.size(), bytes.data() + kUtf16Mark.size());
+    return bytes + file.oddByte;
+}
+
+// Names and values are CP949 outside; in a UTF-16 file's text, UTF-8.
+QByteArray intoText(const FileText &file, const QByteArray &text8)
+{
+    return file.utf16 ? cp949::toUnicode(text8).toUtf8() : text8;
+}
+
+QByteArray outOfText(const FileText &file, const QByteArray &text)
+{
+    if (!file.utf16)
+        return text;
+    return cp949::fromUnicode(QString::fromUtf8(text)).left(ini::kMaxValueLength);
+}
+
+} // namespace
+
+namespace ini {
+
+QByteArray readFileValue(
+    const QByteArray &file, const QByteArray &section, const QByteArray &key, const QByteArray &def)
+{
+    const FileText text = decoded(file);
+    return outOfText(text,
+        readValue(text.text, intoText(text, section), intoText(text, key), intoText(text, def)));
+}
+
+QByteArray writeFileValue(const QByteArray &file, const QByteArray &section, const QByteArray &key,
+    const QByteArray &value)
+{
+    FileText text = decoded(file);
+    text.text = writeValue(
+        text.text, intoText(text, section), intoText(text, key), intoText(text, value));
+    return encoded(text);
+}
+
+bool holdsKey(const QByteArray &file, const QByteArray &section, const QByteArray &key)
+{
+    const FileText text = decoded(file);
+    return findKey(text.text, QByteArrayView(intoText(text, section)).trimmed(),
+        QByteArrayView(intoText(text, key)).trimmed())
+        .keyFound;
+}
+
+} // namespace ini
+
+namespace {
+
+enum class FileRead { Missing, Done, Failed };
+
+// The whole file. Anything but a regular file fails at once: a FIFO would
+// hold the window until some writer appeared.
+FileRead readWholeFile(const QString &path, QByteArray &content)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    content = file.readAll();
+    return file.error() == QFileDevice::NoError ? FileRead::Done : FileRead::Failed;
+}
+
+} // namespace
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
@@ -211,46 +335,28 @@ IniFile::IniFile(QString path)
 QByteArray IniFile::readString(
     const QByteArray &section, const QByteArray &key, const QByteArray &def) const
 {
-    QFile file(m_path);
     QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    return ini::readValue(content, section, key, def);
+    if (readWholeFile(m_path, content) != FileRead::Done)
+        content.clear();
+    return ini::readFileValue(content, section, key, def);
 }
 
-void IniFile::writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void IniFile::writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value,
+    const std::optional<ini::SecretKey> &secret)
 {
-    const auto refused
-        = [this] { return Error(QStringLiteral("Unable to write to %1").arg(m_path)); };
-
-    QFile current(m_path);
-    const bool exists = current.exists();
     QByteArray content;
-    if (exists) {
-        // Writing without the old lines would lose them.
-        if (!current.open(QIODevice::ReadOnly))
-            throw refused();
-        content = current.readAll();
-        if (current.error() != QFileDevice::NoError)
-            throw refused();
-        current.close();
-    }
+    // Writing without the old lines would lose them.
+    if (readWholeFile(m_path, content) == FileRead::Failed)
+        throw Error(QStringLiteral("Unable to write to %1").arg(m_path));
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw refused();
-    // The file holds the scrambled password; an existing file keeps its mode.
-    if (!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw refused();
-    // A write that fails while flushing or stops short leaves no error that
-    // commit() sees, and commit() would then put the cut file in place.
-    const QByteArray updated = ini::writeValue(content, section, key, value);
-    if (file.write(updated) != updated.size() || !file.flush()) {
-        file.cancelWriting();
-        throw refused();
-    }
-    if (!file.commit())
-        throw refused();
+    const QByteArray updated = ini::writeFileValue(content, section, key, value);
+    AtomicWriteOptions options;
+    options.ownerOnly = secret && ini::holdsKey(updated, secret->section, secret->key);
+    // A file the user may write in a folder they may not keeps working, as
+    // it does for the profile functions; it is then written in place.
+    options.directWriteFallback = true;
+    if (!atomicWrite(m_path, updated, options).ok())
+        throw Error(QStringLiteral("Unable to write to %1").arg(m_path));
 }
 
 } // namespace pevo

@@ -17,26 +17,30 @@ void check(bool condition)
         std::abort();
 }
 
-void fuzzIni(const QByteArray &content)
+// The input is a whole file: 8-bit text, or UTF-16 after its mark.
+void fuzzIni(const QByteArray &file)
 {
     namespace ini = pevo::ini;
     namespace settings = pevo::settings;
     const char *const keys[]
         = { settings::kSaveDat, settings::kAutoLogin, settings::kLoginId, settings::kPassWd };
     for (const char *key : keys) {
-        const QByteArray before = ini::readValue(content, settings::kSection, key, "");
+        const QByteArray before = ini::readFileValue(file, settings::kSection, key, "");
         check(before.size() <= ini::kMaxValueLength);
 
-        const QByteArray written = ini::writeValue(content, settings::kSection, key, "4142");
-        check(ini::readValue(written, settings::kSection, key, "-") == "4142");
+        const QByteArray written = ini::writeFileValue(file, settings::kSection, key, "4142");
+        check(ini::readFileValue(written, settings::kSection, key, "-") == "4142");
+        check(ini::holdsKey(written, settings::kSection, key));
+        // A UTF-16 file stays one.
+        check(written.startsWith("\xFF\xFE") == file.startsWith("\xFF\xFE"));
         // Other keys and other sections read as they did.
         for (const char *other : keys) {
             if (other != key)
-                check(ini::readValue(written, settings::kSection, other, "-")
-                    == ini::readValue(content, settings::kSection, other, "-"));
+                check(ini::readFileValue(written, settings::kSection, other, "-")
+                    == ini::readFileValue(file, settings::kSection, other, "-"));
         }
-        check(ini::readValue(written, "Other", key, "-")
-            == ini::readValue(content, "Other", key, "-"));
+        check(ini::readFileValue(written, "Other", key, "-")
+            == ini::readFileValue(file, "Other", key, "-"));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,52 @@ TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
     const QString text = QStringLiteral("a\U0001F600b\u0E01c");
     EXPECT_EQ(pevo::cp949::fromUnicode(text), QByteArray("a?b?c"));
 }
+
+struct SurrogateCase {
+    const char *name;
+    std::u16string units;
+    QByteArray expected;
+};
+
+void PrintTo(const SurrogateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CodepageSurrogates : public testing::TestWithParam<SurrogateCase> { };
+
+// Each unpaired surrogate is one '?' and takes nothing after it along.
+TEST_P(CodepageSurrogates, BecomeOneQuestionMarkEach)
+{
+    const std::u16string &units = GetParam().units;
+    const QString text(reinterpret_cast<const QChar *>(units.data()), qsizetype(units.size()));
+    EXPECT_EQ(pevo::cp949::fromUnicode(text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodepageSurrogates,
+    testing::Values(SurrogateCase { "HighBeforeLetters",
+                        u"\xD800"
+                        u"AB",
+                        "?AB" },
+        SurrogateCase { "HighAtEnd", u"AB\xD800", "AB?" },
+        SurrogateCase { "LowAlone",
+            u"A\xDC00"
+            u"B",
+            "A?B" },
+        SurrogateCase { "TwoHighs",
+            u"\xD800\xD800"
+            u"A",
+            "??A" },
+        SurrogateCase { "HighBeforeHangul", u"\xDBFF\uAC00", "?\xB0\xA1" },
+        SurrogateCase { "HighBeforePair",
+            u"\xD800\xD83D\xDE00"
+            u"A",
+            "??A" },
+        SurrogateCase { "PairIsOneCharacter",
+            u"A\xD83D\xDE00"
+            u"B",
+            "A?B" }),
+    [](const testing::TestParamInfo<SurrogateCase> &info) { return std::string(info.param.name); });
 
 TEST(Codepage, InvalidBytesBecomeReplacementCharacters)
 {

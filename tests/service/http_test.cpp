@@ -1,19 +1,24 @@
 #include "service/euckr.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <memory>
+#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <regex>
 #include <set>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -497,6 +502,47 @@ TEST(ServiceLog, OneLinePerRequestWithoutPasswords)
         log.find("portal\tGET\t/main2/login.asp\temail=x&passwd=*\ttab here\n"), std::string::npos);
     EXPECT_EQ(log.find("secret-pw-42"), std::string::npos);
     EXPECT_EQ(log.find("safechk"), std::string::npos) << "a request body was logged";
+}
+
+// A connection that is opened and never sends a request, as a stalled or
+// hostile client leaves it.
+class IdleConnection {
+public:
+    explicit IdleConnection(int port)
+        : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, loopback, &address.sin_addr);
+        connected = m_socket >= 0
+            && connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~IdleConnection()
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+    IdleConnection(const IdleConnection &) = delete;
+    IdleConnection &operator=(const IdleConnection &) = delete;
+
+    bool connected = false;
+
+private:
+    int m_socket;
+};
+
+TEST(ServiceLoad, IdleConnectionsDoNotKeepPagesFromBeingServed)
+{
+    std::vector<std::unique_ptr<IdleConnection>> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<IdleConnection>(shared->process->portalPort));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    // Within the client's own read timeout, while all of them stay open.
+    const httplib::Result result = client(Server::Portal).Get("/notice.html");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
 }
 
 class ServiceStop : public testing::TestWithParam<int> { };

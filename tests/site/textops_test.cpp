@@ -171,7 +171,7 @@ TEST(TrimBlanks, RemovesCodesUpTo32AtBothEndsOnly)
         EXPECT_EQ(text::trimBlanks(c.text), c.expected) << testing::PrintToString(c.text);
 }
 
-TEST(IsTid, OnlyNonEmptyAsciiDigits)
+TEST(IsTid, OnlyOneToTwentyAsciiDigits)
 {
     const struct {
         QByteArray text;
@@ -186,6 +186,9 @@ TEST(IsTid, OnlyNonEmptyAsciiDigits)
         { "-1", false },
         { "+1", false },
         { "\xA3\xB1", false }, // a full-width digit in CP949
+        { QByteArray(20, '9'), true },
+        { QByteArray(21, '1'), false }, // too long to be an id or part of a file name
+        { QByteArray(300, '1'), false },
         { QByteArray("1\0"
                      "2",
               3),

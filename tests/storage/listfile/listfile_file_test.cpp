@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "platform/error.h"
 #include "printers.h"
 #include "storage/listfile.h"
@@ -9,8 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,15 +113,12 @@ TEST_F(ListFileOnDisk, AFailedWriteLeavesThePreviousFileWhole)
     ASSERT_EQ(saveError(visitedList(), "peVO1.dat"), QString());
 
     // Files may not grow past 100 bytes: the write of the new content fails.
-    rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message = saveError(friendList(), "peVO1.dat");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    QString message;
+    {
+        const storage_test::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        message = saveError(friendList(), "peVO1.dat");
+    }
 
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(contents("peVO1.dat"), visitedListFile());
@@ -155,6 +156,83 @@ TEST_F(ListFileOnDisk, AFileThatCannotBeOpenedNamesItsFullPathAndTheReason)
     EXPECT_EQ(loadError(list, "peVO1.dat"),
         QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fullPath("peVO1.dat")));
     EXPECT_EQ(list, ListDescription());
+}
+
+struct RefusedLoadCase {
+    const char *name;
+    void (*make)(const QString &name);
+    QString reason;
+};
+
+void PrintTo(const RefusedLoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QString kFileName = QStringLiteral("peVO1_visited.dat");
+
+class ListFileRefusedLoad : public ListFileOnDisk,
+                            public testing::WithParamInterface<RefusedLoadCase> { };
+
+// Only a regular file is read; anything else fails at once with the
+// system's text, where a FIFO would otherwise hold the window.
+TEST_P(ListFileRefusedLoad, FailsAtOnceWithTheSystemsText)
+{
+    GetParam().make(kFileName);
+    ListDescription list;
+    list.name = "ListView2";
+    EXPECT_EQ(loadError(list, kFileName),
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(kFileName), GetParam().reason));
+    EXPECT_EQ(list.left, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListFileRefusedLoad,
+    testing::Values(RefusedLoadCase { "Missing", [](const QString &) {},
+                        QStringLiteral("No such file or directory") },
+        RefusedLoadCase { "Directory",
+            [](const QString &name) { ASSERT_TRUE(QDir::current().mkdir(name)); },
+            QStringLiteral("Is a directory") },
+        RefusedLoadCase { "Fifo",
+            [](const QString &name) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+            },
+            QStringLiteral("No such device or address") },
+        RefusedLoadCase { "SymlinkToAFifo",
+            [](const QString &name) {
+                ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+                ASSERT_TRUE(QFile::link("fifo", name));
+            },
+            QStringLiteral("No such device or address") }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Where the new content goes to an unnamed temporary file, the name is first
+// used at the final rename; that failure names its cause too.
+TEST_F(ListFileOnDisk, ANameTooLongForTheFileSystemGivesItsReason)
+{
+    const QString name = pevo::friendListFileName(QByteArray(300, '1'));
+    EXPECT_EQ(saveError(friendList(), name),
+        QStringLiteral("Cannot create file \"%1\". File name too long").arg(fullPath(name)));
+    ListDescription list;
+    EXPECT_EQ(loadError(list, name),
+        QStringLiteral("Cannot open file \"%1\". File name too long").arg(fullPath(name)));
+}
+
+// Without SIGXFSZ ignored a file-size limit ends the process; ignored, as
+// the program does at start, the save reports the write error instead.
+TEST_F(ListFileOnDisk, AFileSizeLimitEndsTheProcessUnlessSigxfszIsIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto saveUnderLimit = [](void (*handler)(int)) {
+        std::signal(SIGXFSZ, handler);
+        rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::fprintf(stderr, "%s\n", qPrintable(saveError(friendList(), "peVO1.dat")));
+        std::exit(0);
+    };
+    EXPECT_EXIT(saveUnderLimit(SIG_IGN), testing::ExitedWithCode(0), "Stream write error");
+    EXPECT_EXIT(saveUnderLimit(SIG_DFL), testing::KilledBySignal(SIGXFSZ), "");
 }
 
 TEST_F(ListFileOnDisk, AFileLockedForWritingElsewhereIsNotRead)

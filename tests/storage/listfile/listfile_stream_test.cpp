@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 using namespace listfile_test;
 using pevo::ListColumn;
@@ -458,6 +459,71 @@ TEST_P(ListFileDamaged, FailsWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ListFileDamaged, testing::ValuesIn(damagedCases()),
     [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A rows entry with one row whose caption and sub-items are empty. The
+// count may claim more sub-items than the block holds.
+QByteArray rowEntryWithSubItems(quint32 claimed, quint32 present)
+{
+    QByteArray block = hex("01") + le32(0) + le32(1) + QByteArray(12, '\0') + le32(claimed)
+        + le32(0) + hex("00") + QByteArray(present, '\0') + QByteArray(2 * present, '\xFF');
+    return entry("Items.ItemData", hex("0A") + le32(block.size()) + block);
+}
+
+QByteArray columnsEntryWith(int count)
+{
+    QByteArray items;
+    for (int i = 0; i < count; ++i)
+        items += hex("0100");
+    return entry("Columns", hex("0E") + items + hex("00"));
+}
+
+struct BoundCase {
+    const char *name;
+    QByteArray entries;
+    QString message; // empty: accepted
+};
+
+void PrintTo(const BoundCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListFileBounds : public testing::TestWithParam<BoundCase> { };
+
+// The program writes one sub-item per row and two columns; files that ask
+// for far more are refused before they cost time and memory.
+TEST_P(ListFileBounds, RefuseCountsBeyondTheBound)
+{
+    ListDescription list = windowList();
+    EXPECT_EQ(load(fileWith(GetParam().entries), list), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ListFileBounds,
+    testing::Values(BoundCase { "SubItemsAtTheBound", rowEntryWithSubItems(64, 64), {} },
+        BoundCase { "SubItemsPastTheBound", rowEntryWithSubItems(65, 65),
+            entryError("Items.ItemData", "Stream read error") },
+        BoundCase { "TwentyMillionSubItems", rowEntryWithSubItems(20'000'000, 0),
+            entryError("Items.ItemData", "Stream read error") },
+        BoundCase { "ColumnsAtTheBound", columnsEntryWith(64), {} },
+        BoundCase { "ColumnsPastTheBound", columnsEntryWith(65),
+            entryError("Columns", "Stream read error") }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ListFileBounds, SixtyFourSubItemsAndColumnsComeBack)
+{
+    ListDescription list = windowList();
+    ASSERT_EQ(load(fileWith(columnsEntryWith(64) + rowEntryWithSubItems(64, 64)), list), QString());
+    EXPECT_EQ(list.columns.size(), 64);
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_EQ(list.rows[0].subItems.size(), 64);
+}
 
 TEST(ListFileFailures, WhatWasAppliedBeforeTheFailureStays)
 {

@@ -1,13 +1,12 @@
+#include "filesizelimit.h"
 #include "platform/error.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +147,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWrite,
             "[\xB0\x61]\r\nk=1\r\n[\xB0\x41]\r\nk=2\r\n" }),
     [](const testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
 
+// A file as Notepad saves it "Unicode": the UTF-16LE mark, then the text.
+QByteArray utf16File(QStringView text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+struct FileCase {
+    const char *name;
+    QByteArray file;
+    QByteArray key;
+    QByteArray read; // the key's value in file, "-" when missing
+    QByteArray value; // written next
+    QByteArray written; // the whole file after that write
+};
+
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniFileText : public testing::TestWithParam<FileCase> { };
+
+// Files as other editors leave them: lines ended by CR alone or by a mix,
+// UTF-16 files and a UTF-8 mark. Each is read as Windows reads it and keeps
+// its own line ends and encoding when written.
+TEST_P(IniFileText, ReadsAndWritesInTheFilesOwnForm)
+{
+    const FileCase &c = GetParam();
+    EXPECT_EQ(pevo::ini::readFileValue(c.file, "peVO", c.key, "-"), c.read);
+    const QByteArray written = pevo::ini::writeFileValue(c.file, "peVO", c.key, c.value);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(pevo::ini::readFileValue(written, "peVO", c.key, "-"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileText,
+    testing::Values(FileCase { "CrOnlyLines", "[peVO]\rsaveDAT=1\rLoginID=4142\r", "LoginID",
+                        "4142", "AB", "[peVO]\rsaveDAT=1\rLoginID=AB\r" },
+        FileCase { "CrOnlyNewKey", "[peVO]\rsaveDAT=1\r", "AutoLogin", "-", "1",
+            "[peVO]\rsaveDAT=1\rAutoLogin=1\r" },
+        FileCase { "CrOnlyWithoutFinalBreak", "[peVO]\rsaveDAT=1", "AutoLogin", "-", "1",
+            "[peVO]\rsaveDAT=1\rAutoLogin=1\r" },
+        FileCase { "CrOnlyOtherSectionFirst", "[Other]\rk=v\r", "saveDAT", "-", "0",
+            "[Other]\rk=v\r[peVO]\rsaveDAT=0\r" },
+        FileCase { "MixedLineEnds", "[peVO]\r\nsaveDAT=1\rLoginID=41\nPassWD=42", "LoginID", "41",
+            "AB", "[peVO]\r\nsaveDAT=1\rLoginID=AB\nPassWD=42" },
+        // A CR taken from the first line would join the blank line's LF.
+        FileCase { "NewLineEndsLikeTheLineBeforeIt", "[peVO]\rsaveDAT=1\n\n[Other]\r", "AutoLogin",
+            "-", "1", "[peVO]\rsaveDAT=1\nAutoLogin=1\n\n[Other]\r" },
+        FileCase { "Utf8MarkBeforeTheSection", "\xEF\xBB\xBF[peVO]\r\nsaveDAT=0\r\n", "saveDAT",
+            "0", "1", "\xEF\xBB\xBF[peVO]\r\nsaveDAT=1\r\n" },
+        FileCase { "Utf8MarkAlone", "\xEF\xBB\xBF", "saveDAT", "-", "1",
+            "\xEF\xBB\xBF[peVO]\r\nsaveDAT=1\r\n" },
+        FileCase { "Utf16", utf16File(u"[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n"), "LoginID",
+            "4142", "AB", utf16File(u"[peVO]\r\nsaveDAT=1\r\nLoginID=AB\r\n") },
+        FileCase { "Utf16MarkAlone", utf16File(u""), "saveDAT", "-", "0",
+            utf16File(u"[peVO]\r\nsaveDAT=0\r\n") },
+        // Characters that CP949 lacks stay in the lines the write leaves alone.
+        FileCase { "Utf16KeepsOtherLinesWhole",
+            utf16File(QStringLiteral("; \uBA54\uBAA8 \U0001F600\r\n[peVO]\r\nsaveDAT=1\r\n")),
+            "AutoLogin", "-", "1",
+            utf16File(QStringLiteral(
+                "; \uBA54\uBAA8 \U0001F600\r\n[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\n")) },
+        // Values cross into the program as CP949: U+AC00 is B0 A1, U+B098 B3 AA.
+        FileCase { "Utf16ValuesAreCp949Outside", utf16File(u"[peVO]\r\nk=\uAC00\r\n"), "k",
+            "\xB0\xA1", "\xB3\xAA", utf16File(u"[peVO]\r\nk=\uB098\r\n") },
+        FileCase { "Utf16CrOnly", utf16File(u"[peVO]\rsaveDAT=1\r"), "AutoLogin", "-", "0",
+            utf16File(u"[peVO]\rsaveDAT=1\rAutoLogin=0\r") }),
+    [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
+
 int fileMode(const QString &path)
 {
     struct stat info { };
@@ -262,30 +335,57 @@ TEST_F(IniFileOnDisk, WriteToReadOnlyFileIsRefusedAndKeepsIt)
     EXPECT_EQ(contentsOf(ini.path()), "[peVO]\nsaveDAT=0\n");
 }
 
-// Lowers the file size limit for one scope, so that a write fails halfway
-// whatever the user's rights.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool active() const { return m_active; }
+// A shared or read-only folder: no temporary file can go beside the file,
+// so a file the user may write is written in place, as Windows does.
+TEST_F(IniFileOnDisk, WritableFileInReadOnlyFolderIsWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("shared")));
+    const QString folder = pathOf("shared");
+    IniFile ini(folder + QStringLiteral("/peVO.ini"));
+    writeRaw(ini.path(), "[peVO]\r\nsaveDAT=0\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ini.path()).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    EXPECT_NO_THROW(ini.writeString("peVO", "saveDAT", "1"));
+    EXPECT_NO_THROW(ini.writeString("peVO", "AutoLogin", "1"));
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_EQ(contentsOf(ini.path()), "[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\n");
+    EXPECT_EQ(fileMode(ini.path()), 0640);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("peVO.ini") });
+}
 
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
+struct NotAFileCase {
+    const char *name;
+    int (*make)(const char *path);
 };
+
+void PrintTo(const NotAFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniNotAFile : public IniFileOnDisk, public testing::WithParamInterface<NotAFileCase> { };
+
+// Something other than a regular file under the settings file's name reads
+// as empty at once and refuses writes; a FIFO would otherwise hold the
+// window at start and at close.
+TEST_P(IniNotAFile, ReadsAsEmptyAndRefusesWrites)
+{
+    IniFile ini(pathOf("peVO.ini"));
+    ASSERT_EQ(GetParam().make(QFile::encodeName(ini.path()).constData()), 0);
+    EXPECT_EQ(ini.readString("peVO", "saveDAT", "d"), "d");
+    expectRefused(ini);
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(ini.path()).constData(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << "it was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniNotAFile,
+    testing::Values(NotAFileCase { "Fifo", [](const char *path) { return ::mkfifo(path, 0600); } },
+        NotAFileCase { "Directory", [](const char *path) { return ::mkdir(path, 0700); } }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
 {
@@ -293,7 +393,7 @@ TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
     const QByteArray old = "[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n";
     writeRaw(ini.path(), old);
     {
-        FileSizeLimit limit(1024);
+        storage_test::FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.active());
         try {
             ini.writeString("peVO", "LoginID", QByteArray(4096, 'A'));

@@ -1,14 +1,17 @@
 #include "pevo_config.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "storage/scrambler.h"
 #include "storage/settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +116,124 @@ TEST_F(SettingsFile, EveryPasswordByteSurvivesTheFile)
     settings::writeCredential(m_ini, settings::kPassWd, password);
     EXPECT_EQ(settings::readCredential(m_ini, settings::kPassWd), password);
 }
+
+struct LengthCase {
+    const char *key;
+    QByteArray plain;
+    QString refusal; // empty: stored and read back whole
+};
+
+void PrintTo(const LengthCase &c, std::ostream *os)
+{
+    *os << c.key << ' ' << c.plain.size() << " bytes";
+}
+
+class CredentialLength : public SettingsFile, public testing::WithParamInterface<LengthCase> { };
+
+// The file gives back at most 2047 characters of hexadecimal: a longer
+// credential is refused whole, never stored to come back cut.
+TEST_P(CredentialLength, IsStoredWholeOrRefused)
+{
+    const LengthCase &c = GetParam();
+    settings::writeCredential(m_ini, c.key, "41");
+    const QByteArray before = contents();
+    if (c.refusal.isEmpty()) {
+        settings::writeCredential(m_ini, c.key, c.plain);
+        EXPECT_EQ(settings::readCredential(m_ini, c.key), pevo::trimmedOfBlanks(c.plain));
+        return;
+    }
+    try {
+        settings::writeCredential(m_ini, c.key, c.plain);
+        ADD_FAILURE() << "a credential that comes back cut was stored";
+    } catch (const pevo::Error &error) {
+        EXPECT_EQ(error.message(), c.refusal);
+    }
+    EXPECT_EQ(contents(), before);
+}
+
+const QString kPasswordTooLong
+    = QStringLiteral("The password is too long to be stored: at most 1023 bytes");
+
+INSTANTIATE_TEST_SUITE_P(Cases, CredentialLength,
+    testing::Values(LengthCase { settings::kPassWd, QByteArray(1023, 'p'), {} },
+        LengthCase { settings::kPassWd, "  " + QByteArray(1023, 'p') + "\t ", {} },
+        LengthCase { settings::kPassWd, QByteArray(1024, 'p'), kPasswordTooLong },
+        LengthCase { settings::kPassWd, QByteArray(5000, '\xB0'), kPasswordTooLong },
+        LengthCase { settings::kLoginId, QByteArray(1023, 'i'), {} },
+        LengthCase { settings::kLoginId, QByteArray(1024, 'i'),
+            QStringLiteral("The ID is too long to be stored: at most 1023 bytes") }));
+
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0
+        ? static_cast<int>(info.st_mode & 07777)
+        : -1;
+}
+
+struct ModeCase {
+    const char *name;
+    QByteArray before; // the file's content; a null array: no file
+    bool throughSymlink; // the settings path links to the file
+    void (*write)(IniFile &);
+    int mode;
+};
+
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsFileMode : public SettingsFile, public testing::WithParamInterface<ModeCase> { };
+
+// The scrambled password is no secret from anyone who can read it: the file
+// that holds it is left to its owner after every write, whatever its mode
+// was and wherever a link points.
+TEST_P(SettingsFileMode, IsOwnerOnlyOnceItHoldsThePassword)
+{
+    const ModeCase &c = GetParam();
+    const QString target = c.throughSymlink ? m_dir.filePath("real.ini") : m_ini.path();
+    if (!c.before.isNull()) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.before);
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    }
+    if (c.throughSymlink)
+        ASSERT_TRUE(QFile::link(target, m_ini.path()));
+
+    c.write(m_ini);
+    EXPECT_EQ(modeOf(target), c.mode);
+    EXPECT_EQ(QFileInfo(m_ini.path()).isSymLink(), c.throughSymlink);
+    EXPECT_EQ(settings::readFlag(m_ini, settings::kSaveDat), true);
+}
+
+void writePassword(IniFile &ini)
+{
+    settings::writeCredential(ini, settings::kPassWd, "pw");
+}
+
+void writeFlag(IniFile &ini)
+{
+    settings::writeFlag(ini, settings::kAutoLogin, true);
+}
+
+const QByteArray kWithPassword = "[peVO]\r\nsaveDAT=1\r\nPassWD=4142\r\n";
+const QByteArray kWithoutPassword = "[peVO]\r\nsaveDAT=1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileMode,
+    testing::Values(
+        ModeCase { "PasswordInto0644File", kWithoutPassword, false, writePassword, 0600 },
+        ModeCase { "FlagInto0644FileHoldingPassword", kWithPassword, false, writeFlag, 0600 },
+        ModeCase {
+            "PasswordThroughSymlinkTo0644File", kWithoutPassword, true, writePassword, 0600 },
+        ModeCase {
+            "FlagThroughSymlinkToFileHoldingPassword", kWithPassword, true, writeFlag, 0600 },
+        ModeCase { "FlagInto0644FileWithoutPassword", kWithoutPassword, false, writeFlag, 0644 },
+        ModeCase { "PasswordInAnotherSectionOnly", "[peVO]\r\nsaveDAT=1\r\n[Other]\r\nPassWD=1\r\n",
+            false, writeFlag, 0644 }),
+    [](const testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, DamagedCredentialRaisesTheHexError)
 {

@@ -1,0 +1,25 @@
+#include "platform/blanks.h"
+
+namespace pevo {
+
+namespace {
+
+bool isBlank(char byte)
+{
+    return static_cast<unsigned char>(byte) <= 32;
+}
+
+} // namespace
+
+QByteArray trimmedOfBlanks(const QByteArray &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace pevo
