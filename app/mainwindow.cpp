@@ -5,6 +5,7 @@
 #include "app/listviewfile.h"
 #include "app/passwordstyle.h"
 #include "app/subwindow.h"
+#include "app/windowfont.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
 #include "lists/listmenus.h"
@@ -23,7 +24,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,19 +36,6 @@ namespace {
 
 const QString kLoginCaption = QStringLiteral("로그인");
 const QString kLogoutCaption = QStringLiteral("로그아웃");
-
-QFont windowFont()
-{
-    // Tahoma where the machine has it; otherwise a sans font that has Hangul.
-    const QStringList families = QFontDatabase::families();
-    QString family = QStringLiteral("Tahoma");
-    if (!families.contains(family))
-        family = families.contains(QStringLiteral("NanumGothic")) ? QStringLiteral("NanumGothic")
-                                                                  : QStringLiteral("Sans Serif");
-    QFont font(family);
-    font.setPixelSize(11);
-    return font;
-}
 
 template <typename W, typename... Args>
 W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)

@@ -4,6 +4,7 @@
 // medians of several runs are printed.
 #include "app/eventdispatcher.h"
 #include "app/mainwindow.h"
+#include "bench/app/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 
 #include <QApplication>
@@ -15,27 +16,13 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-// Runs the event loop until the condition holds. QTest's waits sleep between
-// rounds of events, which slows the engine down many times over.
-template <typename Condition> bool runUntil(Condition done, int timeoutMs = 60000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-    return done();
-}
+using pevo::bench::median;
+using pevo::bench::peakRssKiB;
+using pevo::bench::runUntil;
 
 // One run inside a child: prints "shown", then "complete <peak KiB>".
 int runOnce(const QByteArray &portal)
@@ -56,17 +43,9 @@ int runOnce(const QByteArray &portal)
     std::fflush(stdout);
     if (!runUntil([&] { return form.EmbeddedWB1->ReadyState() == 4; }))
         return 1;
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("complete %ld\n", usage.ru_maxrss);
+    std::printf("complete %ld\n", peakRssKiB());
     std::fflush(stdout);
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// Time of one move between the lists at 10,000 friends: a move by index, a
+// random visit, a double-click visit and the right-button menu's move, each
+// for the handler alone and with the repaint that follows. Prints the median
+// and the slowest of many moves per operation.
+
+#include "lists/listmenus.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kMoves = 41;
+
+QByteArray randomName(QRandomGenerator &random)
+{
+    QString name;
+    for (int i = 0; i < 3; ++i)
+        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
+    return pevo::cp949::fromUnicode(name);
+}
+
+// The two lists as the window lays them out, the friend list full.
+struct Lists {
+    explicit Lists(QRandomGenerator &random)
+    {
+        friends = new pevo::ListView(&window);
+        visited = new pevo::ListView(&window);
+        auto *lblPer = new QLabel(&window);
+        auto *lblVistPer = new QLabel(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(friends);
+        layout->addWidget(visited);
+        layout->addWidget(lblPer);
+        layout->addWidget(lblVistPer);
+        lists = std::make_unique<pevo::VisitLists>(
+            friends, visited, lblPer, lblVistPer, pevo::createListMenus(&window));
+        lists->visit = [](const QByteArray &) {};
+        for (int i = 0; i < kRows; ++i)
+            friends->addFriend({ randomName(random), QByteArray::number(10000000 + i) });
+        window.resize(300, 400);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    void selectOnly(int row)
+    {
+        friends->clearSelection();
+        friends->topLevelItem(row)->setSelected(true);
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    pevo::ListView *friends;
+    pevo::ListView *visited;
+    std::unique_ptr<pevo::VisitLists> lists;
+};
+
+struct Figures {
+    std::vector<double> handlerMs;
+    std::vector<double> withRepaintMs;
+};
+
+// prepare runs untimed before each move and gets a random row of the list.
+Figures measure(QRandomGenerator &random, const std::function<void(Lists &, int)> &prepare,
+    const std::function<void(Lists &, int)> &move)
+{
+    Lists lists(random);
+    Figures figures;
+    for (int i = 0; i < kMoves; ++i) {
+        const int row = static_cast<int>(random.bounded(lists.friends->topLevelItemCount()));
+        prepare(lists, row);
+        const int before = lists.visited->topLevelItemCount();
+        QElapsedTimer timer;
+        timer.start();
+        move(lists, row);
+        const qint64 handlerNs = timer.nsecsElapsed();
+        QApplication::processEvents();
+        const qint64 totalNs = timer.nsecsElapsed();
+        if (lists.visited->topLevelItemCount() != before + 1)
+            std::fprintf(stderr, "a move did not move one row\n");
+        figures.handlerMs.push_back(handlerNs / 1e6);
+        figures.withRepaintMs.push_back(totalNs / 1e6);
+    }
+    return figures;
+}
+
+void print(const char *name, Figures f)
+{
+    std::sort(f.handlerMs.begin(), f.handlerMs.end());
+    std::sort(f.withRepaintMs.begin(), f.withRepaintMs.end());
+    std::printf(
+        "%-28s median %6.2f ms (slowest %6.2f), with the repaint %6.2f ms (slowest %6.2f)\n", name,
+        f.handlerMs[f.handlerMs.size() / 2], f.handlerMs.back(),
+        f.withRepaintMs[f.withRepaintMs.size() / 2], f.withRepaintMs.back());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QRandomGenerator random(4711);
+    const auto nothing = [](Lists &, int) {};
+    const auto select = [](Lists &lists, int row) { lists.selectOnly(row); };
+
+    std::printf("%d moves each on a %d-row friend list; goal under 5 ms each\n", kMoves, kRows);
+    print("ListChange(row, \"L2R\")", measure(random, nothing, [](Lists &lists, int row) {
+        lists.lists->ListChange(row, "L2R");
+    }));
+    print("randomVisit",
+        measure(random, nothing, [](Lists &lists, int) { lists.lists->randomVisit(); }));
+    print("friendDoubleClick",
+        measure(random, select, [](Lists &lists, int) { lists.lists->friendDoubleClick(); }));
+    print("moveSelectedToVisited",
+        measure(random, select, [](Lists &lists, int) { lists.lists->moveSelectedToVisited(); }));
+    return 0;
+}
