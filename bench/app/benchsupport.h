@@ -3,30 +3,18 @@
 // What the window benchmarks share: waiting by running the event loop, the
 // main process's peak memory, medians.
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/support/wait.h"
+
 #include <algorithm>
 #include <sys/resource.h>
 #include <vector>
 
 namespace pevo::bench {
 
-// Runs the event loop until the condition holds. QTest's waits sleep between
-// rounds of events, which slows the engine down many times over.
+// Waiting by running the event loop, as the window tests do.
 template <typename Condition> bool runUntil(Condition done, int timeoutMs = 60000)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-    return done();
+    return test::waitUntil(done, timeoutMs);
 }
 
 // This process's peak resident memory in KiB; child processes not included.

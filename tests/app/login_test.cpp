@@ -137,7 +137,9 @@ private slots:
         PEVO_TRY_VERIFY(
             countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
         // The answer to the submitted form has been handled.
-        PEVO_TRY_VERIFY(*completes >= 2 && form.EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
+        PEVO_TRY_VERIFY(
+            *completes >= 2 && form.EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE,
+            20000);
         QVERIFY(form.flow().LoginPending);
         QVERIFY(!form.flow().LoggedIn);
         QCOMPARE(form.btnLogin->text(), kLogin);

@@ -23,19 +23,6 @@ QByteArray scrambled(const QByteArray &plain)
     return UEncrypt::EncryptText(plain, pevo::config::kScrambleKey);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
 } // namespace
 
 class PersistenceTest : public WindowTest {
@@ -91,9 +78,9 @@ private slots:
 
     void storedAutomaticLoginStartsWithTheInterlock()
     {
-        writeFile(ini(),
+        QVERIFY(writeFile(ini(),
             "[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\nLoginID=" + scrambled("tester@pevo.test")
-                + "\r\nPassWD=" + scrambled("test1234") + "\r\n");
+                + "\r\nPassWD=" + scrambled("test1234") + "\r\n"));
         TForm1 &form = app->open();
         QVERIFY(form.chkVisited->isChecked());
         QVERIFY(form.chkAutoLogin->isChecked());
@@ -106,7 +93,7 @@ private slots:
 
     void notKeepingTheIdLeavesTheStoredOne()
     {
-        writeFile(ini(), "[peVO]\r\nLoginID=" + scrambled("old@pevo.test") + "\r\n");
+        QVERIFY(writeFile(ini(), "[peVO]\r\nLoginID=" + scrambled("old@pevo.test") + "\r\n"));
         TForm1 &form = app->open();
         form.chkSaveID->setChecked(true);
         QVERIFY(!form.chkAutoLogin->isEnabled());
@@ -122,8 +109,8 @@ private slots:
 
     void aDamagedIdIsReportedAndLeavesBothFieldsEmpty()
     {
-        writeFile(
-            ini(), "[peVO]\r\nAutoLogin=1\r\nLoginID=4G41\r\nPassWD=" + scrambled("pw") + "\r\n");
+        QVERIFY(writeFile(
+            ini(), "[peVO]\r\nAutoLogin=1\r\nLoginID=4G41\r\nPassWD=" + scrambled("pw") + "\r\n"));
         TForm1 &form = app->open();
         QCOMPARE(app->errors, QStringList { QStringLiteral("'$4G' is not a valid integer value") });
         QVERIFY(form.chkAutoLogin->isChecked());
@@ -146,7 +133,7 @@ private slots:
 
     void listsAreSavedAtLogoutAndComeBackAtTheNextLogin()
     {
-        writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n");
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
         TForm1 &form = app->open();
         QVERIFY(waitForPage(form));
         QVERIFY(login());
@@ -173,7 +160,7 @@ private slots:
 
     void aMissingVisitedListFileStopsTheLoginAfterTheFriendList()
     {
-        writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n");
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
         TForm1 &form = app->open();
         QVERIFY(waitForPage(form));
         QVERIFY(login());

@@ -7,6 +7,7 @@
 #include "tests/support/wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -76,6 +77,19 @@ inline bool waitForPage(TForm1 &form, int timeoutMs = 20000)
     return waitUntil(
         [&] { return form.EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE; },
         timeoutMs);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(content) == content.size();
 }
 
 // Counts the browser's document-complete events once the window has

@@ -21,7 +21,7 @@ template <typename Condition> bool waitUntil(Condition done, int timeoutMs = 200
         if (done() || clock.elapsed() > timeoutMs)
             loop.quit();
     });
-    poll.start(2);
+    poll.start(1);
     loop.exec();
     return done();
 }
