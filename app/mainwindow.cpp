@@ -1,12 +1,15 @@
 #include "app/mainwindow.h"
 
+#include "app/accessiblenames.h"
 #include "app/errorbox.h"
+#include "app/keyboard.h"
 #include "app/layoutrule.h"
 #include "app/listviewfile.h"
 #include "app/passwordstyle.h"
 #include "app/subwindow.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
+#include "app/windowicon.h"
 #include "lists/listmenus.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
@@ -74,6 +77,9 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
     createControls();
     connectHandlers();
+    setUpKeyboard(*this);
+    nameControls(*this);
+    setWindowIcon(windowIcon());
     handle([this] { FormCreate(); });
 }
 

@@ -1,0 +1,35 @@
+#include "app/keyboard.h"
+
+#include "app/mainwindow.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pevo {
+
+void setUpKeyboard(TForm1 &form)
+{
+    // Enter logs in as a click does, but never logs out: the fields come
+    // back while logged in when automatic login is ticked.
+    const auto enterLogsIn = [&form] {
+        if (form.btnLogin->text() == QStringLiteral("로그인"))
+            form.btnLogin->click();
+    };
+    QObject::connect(form.txtLogin, &QLineEdit::returnPressed, &form, enterLogsIn);
+    QObject::connect(form.txtPasswd, &QLineEdit::returnPressed, &form, enterLogsIn);
+
+    // Enter on a row is already the lists' double-click; the menu key opens
+    // the menu the right button opens.
+    QObject::connect(
+        form.ListView1, &ListView::menuKey, &form, [&form] { form.lists().friendMenuKey(); });
+    QObject::connect(
+        form.ListView2, &ListView::menuKey, &form, [&form] { form.lists().visitedMenuKey(); });
+
+    form.btnRandom->setShortcut(kRandomVisitKey);
+    form.btnRandom->setToolTip(QStringLiteral("%1 (%2)").arg(
+        form.btnRandom->text(), kRandomVisitKey.toString(QKeySequence::NativeText)));
+}
+
+} // namespace pevo
