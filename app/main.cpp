@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(pevo::kApplicationTitle);
     QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
-    QApplication::setWindowIcon(pevo::windowIcon());
+    QApplication::setWindowIcon(pevo::programIcon());
 
     QString dataDir = options.dataDir;
     if (dataDir.isEmpty() && options.desktop)

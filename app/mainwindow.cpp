@@ -79,7 +79,7 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     connectHandlers();
     setUpKeyboard(*this);
     nameControls(*this);
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     handle([this] { FormCreate(); });
 }
 

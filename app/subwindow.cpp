@@ -18,7 +18,7 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("PEvo - 페보 _ subwindow (0.2)"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);

@@ -2,7 +2,7 @@
 
 namespace pevo {
 
-QIcon windowIcon()
+QIcon programIcon()
 {
     QIcon icon;
     for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 })

@@ -8,6 +8,6 @@ namespace pevo {
 inline constexpr char kApplicationId[] = PEVO_APP_ID;
 
 // The program's mark in every size it is drawn at.
-QIcon windowIcon();
+QIcon programIcon();
 
 } // namespace pevo
