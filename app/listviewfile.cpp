@@ -24,9 +24,9 @@ ListDescription describe(const ListView &list)
     d.rows.reserve(list.topLevelItemCount());
     for (int r = 0; r < list.topLevelItemCount(); ++r) {
         const QTreeWidgetItem *item = list.topLevelItem(r);
-        ListRow row { cp949::fromUnicode(item->text(0)), {} };
+        ListRow row { ListView::rawText(item, 0), {} };
         for (int c = 1; c < item->columnCount(); ++c)
-            row.subItems.append(cp949::fromUnicode(item->text(c)));
+            row.subItems.append(ListView::rawText(item, c));
         d.rows.append(std::move(row));
     }
     d.multiSelect = list.selectionMode() == QAbstractItemView::ExtendedSelection;
@@ -54,12 +54,8 @@ void apply(const ListDescription &d, ListView &list)
     list.clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(d.rows.size());
-    for (const ListRow &row : d.rows) {
-        QStringList texts { cp949::toUnicode(row.caption) };
-        for (const QByteArray &sub : row.subItems)
-            texts.append(cp949::toUnicode(sub));
-        items.append(new QTreeWidgetItem(texts));
-    }
+    for (const ListRow &row : d.rows)
+        items.append(ListView::makeRow(row.caption, row.subItems));
     list.addTopLevelItems(items);
     list.setSelectionMode(
         d.multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

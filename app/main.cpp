@@ -1,31 +1,96 @@
+#include "app/commandline.h"
+#include "app/datadir.h"
 #include "app/errorbox.h"
 #include "app/eventdispatcher.h"
+#include "app/koreanengine.h"
 #include "app/mainwindow.h"
+#include "app/standin.h"
+#include "app/windowicon.h"
 #include "site/endpoints.h"
 
 #include <QApplication>
 #include <QWebEngineProfile>
 #include <csignal>
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+int failed(const QString &error, int code)
+{
+    print(stderr, QStringLiteral("pevo: %1\n").arg(error));
+    if (code == 2)
+        print(stderr, QStringLiteral("Try 'pevo --help'.\n"));
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // Past a file-size limit a write then fails with the error the saves
     // report; by default the signal would end the program, unsaved state and all.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    // Read before the toolkit starts: help, version and a wrong option need
+    // no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const pevo::CommandLine options = pevo::parseCommandLine(arguments);
+    switch (options.action) {
+    case pevo::CommandLine::Action::Help:
+        print(stdout, pevo::helpText(pevo::desktopDataDir()));
+        return 0;
+    case pevo::CommandLine::Action::Version:
+        print(stdout, pevo::versionText());
+        return 0;
+    case pevo::CommandLine::Action::Error:
+        return failed(options.error, 2);
+    case pevo::CommandLine::Action::Run:
+        break;
+    }
+
     pevo::useNestableEventDispatcher();
+    pevo::useKoreanLocale();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(pevo::kApplicationTitle);
-    QApplication::setDesktopFileName(QStringLiteral("pevo"));
+    QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
+    QApplication::setWindowIcon(pevo::programIcon());
+
+    QString dataDir = options.dataDir;
+    if (dataDir.isEmpty() && options.desktop)
+        dataDir = pevo::desktopDataDir();
+    if (!dataDir.isEmpty()) {
+        const QString error = pevo::enterDataDir(dataDir);
+        if (!error.isEmpty())
+            return failed(error, 1);
+    }
+
+    const pevo::Endpoints endpoints = pevo::Endpoints::fromBuild();
+    // Declared before the window, so it stops after the window has gone.
+    pevo::StandIn standIn;
+    if (options.desktop) {
+        print(stderr,
+            QStringLiteral("pevo: %1\n")
+                .arg(standIn.start(
+                    endpoints, pevo::StandIn::findProgram(), pevo::StandIn::findMembers())));
+    }
 
     // One profile for the main browser and the pop-up windows, so that a
     // login in one holds for the others. It keeps nothing on disk.
     QWebEngineProfile profile;
     profile.setHttpUserAgent(QString::fromLatin1(pevo::TForm1::kUserAgent));
+    pevo::askForKoreanPages(profile);
 
     int result = 0;
     {
-        pevo::TForm1 form(pevo::Endpoints::fromBuild(), &profile);
+        pevo::TForm1 form(endpoints, &profile);
         QObject::connect(
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         form.show();

@@ -1,13 +1,16 @@
 #include "app/mainwindow.h"
 
+#include "app/accessiblenames.h"
 #include "app/errorbox.h"
+#include "app/keyboard.h"
 #include "app/layoutrule.h"
 #include "app/listviewfile.h"
 #include "app/passwordstyle.h"
 #include "app/subwindow.h"
-#include "app/windowfont.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
+#include "app/windowfont.h"
+#include "app/windowicon.h"
 #include "lists/listmenus.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
@@ -58,6 +61,9 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
     createControls();
     connectHandlers();
+    setUpKeyboard(*this);
+    nameControls(*this);
+    setWindowIcon(programIcon());
     handle([this] { FormCreate(); });
 }
 
@@ -349,8 +355,7 @@ void TForm1::saveKeptLists(const QByteArray &userId)
 void TForm1::showFriends(const QList<FriendEntry> &friends)
 {
     ListView1->clear();
-    for (const FriendEntry &entry : friends)
-        ListView1->addFriend(entry);
+    ListView1->addFriends(friends);
 }
 
 void TForm1::clearLists()

@@ -1,6 +1,7 @@
 #include "app/subwindow.h"
 
 #include "app/windowfont.h"
+#include "app/windowicon.h"
 #include "platform/browser/embeddedwb.h"
 
 #include <QLineEdit>
@@ -18,6 +19,7 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("PEvo - 페보 _ subwindow (0.2)"));
+    setWindowIcon(programIcon());
     setFont(windowFont());
 
     EmbeddedWB1->setObjectName(QStringLiteral("EmbeddedWB1"));

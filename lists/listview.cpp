@@ -1,8 +1,11 @@
 #include "lists/listview.h"
 
+#include "lists/displayname.h"
 #include "platform/codepage.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <algorithm>
@@ -28,12 +31,45 @@ ListView::ListView(QWidget *parent)
     setUniformRowHeights(true);
 }
 
-void ListView::addFriend(const FriendEntry &entry)
+QTreeWidgetItem *ListView::makeRow(const QByteArray &caption, const QList<QByteArray> &subItems)
 {
     auto *row = new QTreeWidgetItem;
-    row->setText(0, cp949::toUnicode(entry.name));
-    row->setText(1, cp949::toUnicode(entry.tid));
-    addTopLevelItem(row);
+    const QString raw = cp949::toUnicode(caption);
+    const QString shown = decodeCharacterReferences(raw);
+    row->setText(0, shown);
+    row->setData(0, kRawTextRole, caption);
+    if (shown != raw)
+        row->setToolTip(0, raw);
+    int column = 1;
+    for (const QByteArray &subItem : subItems) {
+        row->setText(column, cp949::toUnicode(subItem));
+        row->setData(column, kRawTextRole, subItem);
+        ++column;
+    }
+    return row;
+}
+
+QByteArray ListView::rawText(const QTreeWidgetItem *row, int column)
+{
+    const QVariant raw = row->data(column, kRawTextRole);
+    return raw.isValid() ? raw.toByteArray() : cp949::fromUnicode(row->text(column));
+}
+
+void ListView::addFriend(const FriendEntry &entry)
+{
+    addTopLevelItem(makeRow(entry.name, { entry.tid }));
+}
+
+void ListView::addFriends(const QList<FriendEntry> &entries)
+{
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(entries.size());
+    for (const FriendEntry &entry : entries)
+        rows.append(makeRow(entry.name, { entry.tid }));
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    addTopLevelItems(rows);
+    setUpdatesEnabled(updates);
 }
 
 FriendEntry ListView::entryAt(int row) const
@@ -41,7 +77,7 @@ FriendEntry ListView::entryAt(int row) const
     const QTreeWidgetItem *item = topLevelItem(row);
     if (!item)
         return {};
-    return { cp949::fromUnicode(item->text(0)), cp949::fromUnicode(item->text(1)) };
+    return { rawText(item, 0), rawText(item, 1) };
 }
 
 int ListView::selectedIndex() const
@@ -89,6 +125,31 @@ void ListView::mouseDoubleClickEvent(QMouseEvent *event)
     emit mouseDown(event->button(), event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         emit dblClick();
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool menu = event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if ((enter || menu) && selectedCount() > 0) {
+        event->accept();
+        if (enter)
+            emit dblClick();
+        else
+            emit menuKey();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Some platforms turn the menu key into this event instead of a key
+    // press; a right press has already been handled as mouseDown.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard && selectedCount() > 0)
+        emit menuKey();
 }
 
 } // namespace pevo

@@ -3,6 +3,7 @@
 #include "platform/friendentry.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QTreeWidget>
 
 namespace pevo {
@@ -10,6 +11,10 @@ namespace pevo {
 // A report-style list of friends: caption "Name", one sub-item "Tid".
 // Mouse presses and double-clicks are handed out as signals so that the
 // window's handlers decide what they do.
+//
+// Each cell keeps the bytes it was given in kRawTextRole. The caption shows
+// the name with its character references decoded, but whatever reads a row
+// back (visits, moves, sorting, list files) reads those bytes.
 class ListView : public QTreeWidget {
     Q_OBJECT
     Q_PROPERTY(QByteArray hint READ hint WRITE setHint)
@@ -27,7 +32,18 @@ public:
     int tabOrderPlace() const { return m_tabOrderPlace; }
     void setTabOrderPlace(int place) { m_tabOrderPlace = place; }
 
+    // Set on every cell made by makeRow: the CP949 bytes as read.
+    static constexpr int kRawTextRole = Qt::UserRole + 0x5045;
+
+    // A row with caption and sub-items as given; the caption shows decoded,
+    // with the raw text as its tooltip when the two differ.
+    static QTreeWidgetItem *makeRow(const QByteArray &caption, const QList<QByteArray> &subItems);
+    // The cell's bytes as read; for a cell not made by makeRow, its text.
+    static QByteArray rawText(const QTreeWidgetItem *row, int column);
+
     void addFriend(const FriendEntry &entry);
+    // All rows in one insert with updates off: a long list in one go.
+    void addFriends(const QList<FriendEntry> &entries);
     // Caption and first sub-item as they are, untrimmed; empty for a row
     // that does not exist.
     FriendEntry entryAt(int row) const;
@@ -39,11 +55,16 @@ public:
 signals:
     // pos is in viewport coordinates.
     void mouseDown(Qt::MouseButton button, const QPoint &pos);
+    // Also sent for Enter while a row is selected.
     void dblClick();
+    // The menu key or Shift+F10 while a row is selected.
+    void menuKey();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     QByteArray m_hint;

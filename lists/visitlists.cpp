@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCollator>
-#include <QCursor>
 #include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
@@ -107,6 +106,16 @@ void VisitLists::visitedMouseDown(Qt::MouseButton button, const QPoint &pos)
     showMenu(m_visited, m_menus.mnuListR, m_menus.btnVisitedVisit, button, pos);
 }
 
+void VisitLists::friendMenuKey()
+{
+    showMenuAtSelection(m_friends, m_menus.mnuListL, m_menus.btnSVisit);
+}
+
+void VisitLists::visitedMenuKey()
+{
+    showMenuAtSelection(m_visited, m_menus.mnuListR, m_menus.btnVisitedVisit);
+}
+
 void VisitLists::visitFriendWithoutMoving()
 {
     visitSelected(m_friends);
@@ -152,7 +161,8 @@ void VisitLists::sortFriends()
     std::vector<QCollatorSortKey> keys;
     keys.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        keys.push_back(collator.sortKey(m_friends->topLevelItem(i)->text(0)));
+        keys.push_back(
+            collator.sortKey(cp949::toUnicode(ListView::rawText(m_friends->topLevelItem(i), 0))));
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(
@@ -193,10 +203,10 @@ QString VisitLists::visitedCounterText(int count)
 
 QByteArray VisitLists::readTid(const QTreeWidgetItem *row)
 {
-    QString joined;
+    QByteArray tid;
     for (int column = 1; column < row->columnCount(); ++column)
-        joined += row->text(column) + QStringLiteral("\r\n");
-    return trimmedOfBlanks(cp949::fromUnicode(joined));
+        tid += ListView::rawText(row, column) + "\r\n";
+    return trimmedOfBlanks(tid);
 }
 
 void VisitLists::visitSelected(ListView *list)
@@ -232,9 +242,23 @@ void VisitLists::showMenu(
     const int selected = list->selectedCount();
     if (selected == 0)
         return;
-    const QPoint at = QCursor::pos();
     firstEntry->setEnabled(selected == 1);
-    popup(menu, at);
+    popup(menu, list->viewport()->mapToGlobal(pos));
+}
+
+void VisitLists::showMenuAtSelection(ListView *list, QMenu *menu, QAction *firstEntry)
+{
+    // The current row when it is selected, else the first selected one: the
+    // row the user moved to with the keys.
+    QTreeWidgetItem *row = list->currentItem();
+    if (!row || !row->isSelected())
+        row = list->topLevelItem(list->selectedIndex());
+    if (!row)
+        return;
+    list->scrollToItem(row);
+    const QRect rect = list->visualItemRect(row);
+    // Inside the row, so that the press's hit test finds the same row.
+    showMenu(list, menu, firstEntry, Qt::RightButton, QPoint(rect.left() + 16, rect.center().y()));
 }
 
 } // namespace pevo

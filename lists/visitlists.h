@@ -39,8 +39,13 @@ public:
     void randomVisit();
     void friendDoubleClick();
     void visitedDoubleClick();
+    // pos is in the list's viewport coordinates, as the press gave it; the
+    // menu opens there.
     void friendMouseDown(Qt::MouseButton button, const QPoint &pos);
     void visitedMouseDown(Qt::MouseButton button, const QPoint &pos);
+    // The menu key: the right press's rule, at the selected row.
+    void friendMenuKey();
+    void visitedMenuKey();
     void visitFriendWithoutMoving();
     void moveSelectedToVisited();
     void visitVisited();
@@ -52,7 +57,7 @@ public:
 
     static QString friendCounterText(int count);
     static QString visitedCounterText(int count);
-    // All sub-items, each followed by CR LF, trimmed of codes 0 to 32.
+    // All sub-items as read, each followed by CR LF, trimmed of codes 0 to 32.
     static QByteArray readTid(const QTreeWidgetItem *row);
 
 private:
@@ -60,6 +65,7 @@ private:
     void moveSelected(ListView *from, const QByteArray &direction);
     void showMenu(ListView *list, QMenu *menu, QAction *firstEntry, Qt::MouseButton button,
         const QPoint &pos);
+    void showMenuAtSelection(ListView *list, QMenu *menu, QAction *firstEntry);
 
     ListView *m_friends;
     ListView *m_visited;

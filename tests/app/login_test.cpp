@@ -1,6 +1,7 @@
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
+#include "platform/codepage.h"
 #include "tests/support/windowtest.h"
 
 #include <QCheckBox>
@@ -22,8 +23,10 @@ const QString kLogout = QStringLiteral("로그아웃");
 QStringList rows(const ListView &list)
 {
     QStringList result;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        result << list.topLevelItem(i)->text(0) + QLatin1Char('|') + list.topLevelItem(i)->text(1);
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const FriendEntry row = list.entryAt(i);
+        result << cp949::toUnicode(row.name) + QLatin1Char('|') + cp949::toUnicode(row.tid);
+    }
     return result;
 }
 

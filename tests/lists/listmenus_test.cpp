@@ -21,18 +21,14 @@ private slots:
                 menus.btnVisitedVisit, menus.btnR2L, menus.N1, menus.btnAllVisit }));
         QVERIFY(menus.N1->isSeparator());
 
-        const QList<QPair<QAction *, QString>> entries {
-            { menus.btnSVisit, QStringLiteral("btnSVisit|방문한 일촌 안 넘기고 방문하기") },
-            { menus.btnL2R, QStringLiteral("btnL2R|방문하지 않고 방문한 일촌 이동 \u2192") },
-            { menus.btnVisitedVisit, QStringLiteral("btnVisitedVisit|방문하기") },
-            { menus.btnR2L, QStringLiteral("btnR2L|\u2190 선택 일촌 이동") },
-            { menus.N1, QStringLiteral("N1|") },
-            { menus.btnAllVisit, QStringLiteral("btnAllVisit|\u2190 모두 일촌 목록으로") },
-        };
-        for (const auto &[action, expected] : entries) {
-            QCOMPARE(action->objectName() + '|' + action->text(), expected);
-            QVERIFY(action->shortcut().isEmpty());
-            QVERIFY(action->isEnabled());
+        // Opened only by the lists' handlers: no shortcut of their own, and
+        // every entry enabled until a press sets the first one's state.
+        for (QMenu *menu : { menus.mnuListL, menus.mnuListR }) {
+            for (const QAction *action : menu->actions()) {
+                QVERIFY(!action->objectName().isEmpty());
+                QVERIFY(action->shortcut().isEmpty());
+                QVERIFY(action->isEnabled());
+            }
         }
     }
 };

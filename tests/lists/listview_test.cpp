@@ -1,4 +1,5 @@
 #include "lists/listview.h"
+#include "platform/codepage.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -59,6 +60,102 @@ private slots:
         QVERIFY(list.entryAt(0) == first);
         QVERIFY(list.entryAt(1) == second);
         QVERIFY(list.entryAt(2) == FriendEntry {});
+    }
+
+    void namesShowDecodedAndKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("tooltip");
+        const QByteArray tom = pevo::cp949::fromUnicode(QStringLiteral("톰&amp;제리(김태민)"));
+        QTest::newRow("reference")
+            << tom << QStringLiteral("톰&제리(김태민)") << QStringLiteral("톰&amp;제리(김태민)");
+        QTest::newRow("plain") << QByteArray("\xB0\xA1") << QStringLiteral("가") << QString();
+        // A lone lead byte cannot come back from the shown text.
+        QTest::newRow("broken byte")
+            << QByteArray("a\xB0") << QStringLiteral("a\uFFFD") << QString();
+    }
+
+    void namesShowDecodedAndKeepTheirBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, tooltip);
+        ListView list;
+        const FriendEntry entry { name, "\xFF 1" };
+        list.addFriend(entry);
+        QCOMPARE(list.topLevelItem(0)->text(0), shown);
+        QCOMPARE(list.topLevelItem(0)->toolTip(0), tooltip);
+        QVERIFY(list.entryAt(0) == entry);
+    }
+
+    // The batch insert against the single one: the same rows, in one insert.
+    void addFriendsMakesTheRowsAddFriendMakes()
+    {
+        const QList<FriendEntry> entries {
+            { "\xB0\xA1&amp;b", "1" },
+            { "", "" },
+            { "c&#65;", " 3\r\n" },
+            { "a\xB0", "4" },
+        };
+        ListView one;
+        ListView batch;
+        one.addFriend({ "first", "0" });
+        batch.addFriend({ "first", "0" });
+        for (const FriendEntry &entry : entries)
+            one.addFriend(entry);
+        QSignalSpy inserts(batch.model(), &QAbstractItemModel::rowsInserted);
+        batch.addFriends(entries);
+        QCOMPARE(inserts.size(), 1);
+        QVERIFY(batch.updatesEnabled());
+        QCOMPARE(batch.topLevelItemCount(), one.topLevelItemCount());
+        for (int r = 0; r < one.topLevelItemCount(); ++r) {
+            QVERIFY(batch.entryAt(r) == one.entryAt(r));
+            for (int c = 0; c < 2; ++c) {
+                QCOMPARE(batch.topLevelItem(r)->text(c), one.topLevelItem(r)->text(c));
+                QCOMPARE(batch.topLevelItem(r)->toolTip(c), one.topLevelItem(r)->toolTip(c));
+            }
+        }
+        batch.addFriends({});
+        QCOMPARE(batch.topLevelItemCount(), 5);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("rowSelected");
+        QTest::addColumn<int>("dblClicks");
+        QTest::addColumn<int>("menuKeys");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << true << 1 << 0;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << 1 << 0;
+        QTest::newRow("Return, nothing selected") << int(Qt::Key_Return) << 0 << false << 0 << 0;
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << 0 << true << 0 << 1;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true << 0 << 1;
+        QTest::newRow("F10 alone") << int(Qt::Key_F10) << 0 << true << 0 << 0;
+        QTest::newRow("menu key, nothing selected") << int(Qt::Key_Menu) << 0 << false << 0 << 0;
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, rowSelected);
+        QFETCH(int, dblClicks);
+        QFETCH(int, menuKeys);
+        ListView list;
+        fill(list, 3);
+        list.setCurrentItem(list.topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+        if (rowSelected)
+            list.topLevelItem(1)->setSelected(true);
+        QSignalSpy clicks(&list, &ListView::dblClick);
+        QSignalSpy menus(&list, &ListView::menuKey);
+        QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicks.size(), dblClicks);
+        QCOMPARE(menus.size(), menuKeys);
+        // The keys never change the selection themselves.
+        QCOMPARE(list.selectedCount(), rowSelected ? 1 : 0);
     }
 
     void selectedIndexIsTheLowestSelectedRow()

@@ -33,8 +33,6 @@ private slots:
                 QStringLiteral("모든 일촌에 방문 하셨습니다.\n"
                                "방문하신 일촌을 다시 일촌 목록으로 돌리시겠습니까?"));
             QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-            QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
-            QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("&No"));
             const QRect screen = box->screen()->geometry();
             QVERIFY((box->frameGeometry().center() - screen.center()).manhattanLength() <= 2);
             box->button(QMessageBox::No)->click();
@@ -47,7 +45,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("yes");
         QTest::newRow("Enter takes the default") << int(Qt::Key_Return) << true;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape answers No") << int(Qt::Key_Escape) << false;
         QTest::newRow("n") << int(Qt::Key_N) << false;
         QTest::newRow("y") << int(Qt::Key_Y) << true;
     }

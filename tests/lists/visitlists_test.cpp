@@ -533,8 +533,8 @@ private slots:
         // The entry's state is set anew on every press.
         first->setEnabled(!firstEnabled);
         select(list, preselected);
-        const QPoint cursor(7, 9);
-        QCursor::setPos(cursor);
+        // The pointer is elsewhere: the menu opens where the press was.
+        QCursor::setPos(list->mapToGlobal(QPoint(-40, -40)));
 
         const QPoint at = pressedRow >= 0
             ? list->visualItemRect(list->topLevelItem(pressedRow)).center()
@@ -545,12 +545,81 @@ private slots:
         QCOMPARE(l.popups.size(), menuShown ? 1 : 0);
         if (menuShown) {
             QCOMPARE(l.popups[0].first, menu);
-            QCOMPARE(l.popups[0].second, QCursor::pos());
-            QVERIFY(QCursor::pos() != list->viewport()->mapToGlobal(at));
+            QCOMPARE(l.popups[0].second, list->viewport()->mapToGlobal(at));
             QCOMPARE(first->isEnabled(), firstEnabled);
         }
         QVERIFY(l.visits.isEmpty());
         QTest::mouseRelease(list->viewport(), button, {}, at);
+    }
+
+    void menuKey_data()
+    {
+        QTest::addColumn<bool>("onFriends");
+        QTest::addColumn<QList<int>>("preselected");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("menuRow"); // -1: no menu
+        QTest::addColumn<bool>("firstEnabled");
+        QTest::newRow("one row") << true << QList<int> { 1 } << 1 << 1 << true;
+        QTest::newRow("two rows, at the current one")
+            << true << QList<int> { 0, 2 } << 2 << 2 << false;
+        QTest::newRow("current row not selected") << false << QList<int> { 2 } << 0 << 2 << true;
+        QTest::newRow("nothing selected") << true << QList<int> {} << 1 << -1 << false;
+    }
+
+    // The menu key opens the list's menu at the row it acts on, with the
+    // right press's enable rule.
+    void menuKey()
+    {
+        QFETCH(bool, onFriends);
+        QFETCH(QList<int>, preselected);
+        QFETCH(int, current);
+        QFETCH(int, menuRow);
+        QFETCH(bool, firstEnabled);
+        Lists l;
+        fillNumbered(l.friends, "f", 3);
+        fillNumbered(l.visited, "v", 3);
+        l.show();
+        QObject::connect(
+            l.friends, &ListView::menuKey, l.friends, [&l] { l.lists.friendMenuKey(); });
+        QObject::connect(
+            l.visited, &ListView::menuKey, l.visited, [&l] { l.lists.visitedMenuKey(); });
+        ListView *list = onFriends ? l.friends : l.visited;
+        QAction *first = onFriends ? l.menus.btnSVisit : l.menus.btnVisitedVisit;
+        first->setEnabled(!firstEnabled);
+        list->setCurrentItem(list->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
+        select(list, preselected);
+
+        QTest::keyClick(list, Qt::Key_Menu);
+
+        QCOMPARE(selectedRows(list), preselected);
+        if (menuRow < 0) {
+            QVERIFY(l.popups.isEmpty());
+            return;
+        }
+        QCOMPARE(l.popups.size(), 1);
+        QCOMPARE(l.popups[0].first, onFriends ? l.menus.mnuListL : l.menus.mnuListR);
+        const QPoint at = list->viewport()->mapFromGlobal(l.popups[0].second);
+        QCOMPARE(list->itemAt(at), list->topLevelItem(menuRow));
+        QCOMPARE(first->isEnabled(), firstEnabled);
+    }
+
+    // Rows are compared, sorted and visited by the bytes they were given,
+    // not by the decoded names they show.
+    void rawBytesDriveSortAndVisits()
+    {
+        Lists l;
+        l.friends->addFriends({ { "&lt;b",
+                                    "\xFE"
+                                    "1" },
+            { "&gt;a", " 2\xFE\r\n" } });
+        l.lists.sortFriends();
+        QCOMPARE(names(l.friends), (QStringList { ">a", "<b" }));
+        l.friends->topLevelItem(1)->setSelected(true);
+        l.lists.friendDoubleClick();
+        QCOMPARE(l.visits,
+            QList<QByteArray> { "\xFE"
+                                "1" });
+        QCOMPARE(VisitLists::readTid(l.friends->topLevelItem(0)), QByteArray("2\xFE"));
     }
 };
 

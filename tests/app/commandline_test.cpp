@@ -1,0 +1,137 @@
+#include "app/commandline.h"
+#include "app/datadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using pevo::CommandLine;
+using Action = pevo::CommandLine::Action;
+
+Q_DECLARE_METATYPE(Action)
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("dataDir");
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << QStringList {} << Action::Run << QString() << false
+                                 << QString();
+        QTest::newRow("data dir") << QStringList { "--data-dir", "/tmp/a b" } << Action::Run
+                                  << "/tmp/a b" << false << QString();
+        QTest::newRow("data dir with =")
+            << QStringList { "--data-dir=x" } << Action::Run << "x" << false << QString();
+        QTest::newRow("desktop with a data dir") << QStringList { "--desktop", "--data-dir", "d" }
+                                                 << Action::Run << "d" << true << QString();
+        QTest::newRow("help wins") << QStringList { "--data-dir", "d", "--help" } << Action::Help
+                                   << QString() << false << QString();
+        QTest::newRow("-h") << QStringList { "-h" } << Action::Help << QString() << false
+                            << QString();
+        QTest::newRow("version") << QStringList { "--version" } << Action::Version << QString()
+                                 << false << QString();
+        QTest::newRow("-v") << QStringList { "-v" } << Action::Version << QString() << false
+                            << QString();
+        // Qt's options and their values are Qt's.
+        QTest::newRow("toolkit options") << QStringList { "-platform", "offscreen", "--style",
+            "Fusion", "-reverse", "--desktop" }
+                                         << Action::Run << QString() << true << QString();
+        QTest::newRow("data dir without a folder")
+            << QStringList { "--data-dir" } << Action::Error << QString() << false
+            << "option '--data-dir' needs a folder";
+        QTest::newRow("empty folder") << QStringList { "--data-dir=" } << Action::Error << QString()
+                                      << false << "option '--data-dir' needs a folder";
+        QTest::newRow("unknown option") << QStringList { "--bogus", "--help" } << Action::Error
+                                        << QString() << false << "unknown option '--bogus'";
+        QTest::newRow("stray argument") << QStringList { "peVO.ini" } << Action::Error << QString()
+                                        << false << "unexpected argument 'peVO.ini'";
+    }
+
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QString, dataDir);
+        QFETCH(bool, desktop);
+        QFETCH(QString, error);
+        const CommandLine result = pevo::parseCommandLine(arguments);
+        QCOMPARE(result.action, action);
+        QCOMPARE(result.error, error);
+        if (action == Action::Run) {
+            QCOMPARE(result.dataDir, dataDir);
+            QCOMPARE(result.desktop, desktop);
+        }
+    }
+
+    void helpNamesEveryOption()
+    {
+        const QString help = pevo::helpText(QStringLiteral("/home/u/.local/share/pevo"));
+        for (const char *option : { "--data-dir DIR", "--desktop", "--help", "--version" })
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+        QVERIFY(help.contains(QStringLiteral("/home/u/.local/share/pevo")));
+        QVERIFY(pevo::versionText().contains(QStringLiteral(PEVO_VERSION)));
+    }
+
+    void desktopDataDirFollowsXdg()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", "/somewhere/data");
+        QCOMPARE(pevo::desktopDataDir(), QStringLiteral("/somewhere/data/pevo"));
+        qputenv("XDG_DATA_HOME", saved);
+    }
+
+    void enterDataDir_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("new, with missing parents") << "a/b/pevo" << false << true;
+        QTest::newRow("existing keeps its mode") << "old" << true << true;
+        QTest::newRow("a file in the way") << "file" << false << false;
+    }
+
+    void enterDataDir()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, exists);
+        QFETCH(bool, ok);
+        QTemporaryDir root;
+        const QString start = QDir::currentPath();
+        const QString path = root.filePath(relative);
+        if (exists) {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        }
+        if (relative == u"file") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A generous umask must not open the new folder to others.
+        const mode_t oldMask = ::umask(0);
+        const QString error = pevo::enterDataDir(path);
+        ::umask(oldMask);
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(start);
+
+        QCOMPARE(error.isEmpty(), ok);
+        if (!ok) {
+            QVERIFY(error.contains(path));
+            QCOMPARE(current, start);
+            return;
+        }
+        QCOMPARE(current, QFileInfo(path).canonicalFilePath());
+        struct stat info { };
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, exists ? 0755u : 0700u);
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "commandline_test.moc"

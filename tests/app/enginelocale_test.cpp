@@ -1,0 +1,73 @@
+#include "app/eventdispatcher.h"
+#include "app/koreanengine.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+QVariant evaluate(QWebEnginePage &page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+} // namespace
+
+// The engine's own pages are Korean even under an English system locale
+// (the test runs with LANG=C.UTF-8).
+class EngineLocaleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theErrorPageIsKorean()
+    {
+        int port = 0;
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            port = closed.serverPort();
+        }
+        QWebEngineProfile profile;
+        pevo::askForKoreanPages(profile);
+        QWebEnginePage page(&profile);
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished[0][0].toBool(), false);
+        // The error page replaces the failed one a moment later.
+        QString text;
+        QTest::qWaitFor(
+            [&] {
+                text
+                    = evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''"))
+                          .toString();
+                return !text.isEmpty();
+            },
+            20000);
+        QVERIFY2(text.contains(QStringLiteral("사이트에 연결할 수 없음")), qPrintable(text));
+        QVERIFY(evaluate(page, QStringLiteral("navigator.language")).toString().startsWith("ko"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    pevo::useNestableEventDispatcher();
+    pevo::useKoreanLocale();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    EngineLocaleTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "enginelocale_test.moc"
