@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing. Debian 12; apt-get, through sudo when not root.
+# librsvg2-bin draws the icons; desktop-file-utils and appstream check the
+# installed entry and metadata; libqt6webengine6-data holds the engine's
+# Korean texts; xvfb, xdotool and imagemagick make the README's screenshot.
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-nanum
+  librsvg2-bin desktop-file-utils appstream
+  libqt6webengine6-data
+  xvfb xdotool imagemagick
 )
 
 missing=()
