@@ -1,10 +1,7 @@
 // Time to send a long visited list back with the all-back action, sorting
 // included. Prints one line per run and the median.
 
-#include "lists/listmenus.h"
-#include "lists/listview.h"
-#include "lists/visitlists.h"
-#include "platform/codepage.h"
+#include "bench/lists/benchlists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,15 +17,6 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 7;
 
-// Three Hangul syllables, as most display names are.
-QByteArray randomName(QRandomGenerator &random)
-{
-    QString name;
-    for (int i = 0; i < 3; ++i)
-        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
-    return pevo::cp949::fromUnicode(name);
-}
-
 struct Result {
     double handlerMs;
     double withRepaintMs;
@@ -36,26 +24,13 @@ struct Result {
 
 Result runOnce(QRandomGenerator &random)
 {
-    QWidget window;
-    auto *friends = new pevo::ListView(&window);
-    auto *visited = new pevo::ListView(&window);
-    auto *lblPer = new QLabel(&window);
-    auto *lblVistPer = new QLabel(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(friends);
-    layout->addWidget(visited);
-    layout->addWidget(lblPer);
-    layout->addWidget(lblVistPer);
-    pevo::VisitLists lists(friends, visited, lblPer, lblVistPer, pevo::createListMenus(&window));
-    for (int i = 0; i < kRows; ++i)
-        visited->addFriend({ randomName(random), QByteArray::number(10000000 + i) });
-    window.resize(300, 400);
-    window.show();
-    QApplication::processEvents();
+    pevo::bench::BenchLists bench(random, kRows, pevo::bench::BenchLists::Full::Visited);
+    pevo::ListView *friends = bench.friends;
+    pevo::ListView *visited = bench.visited;
 
     QElapsedTimer timer;
     timer.start();
-    lists.moveAllBack();
+    bench.lists->moveAllBack();
     const qint64 handlerNs = timer.nsecsElapsed();
     QApplication::processEvents();
     const qint64 totalNs = timer.nsecsElapsed();

@@ -3,10 +3,7 @@
 // for the handler alone and with the repaint that follows. Prints the median
 // and the slowest of many moves per operation.
 
-#include "lists/listmenus.h"
-#include "lists/listview.h"
-#include "lists/visitlists.h"
-#include "platform/codepage.h"
+#include "bench/lists/benchlists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,35 +20,11 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kMoves = 41;
 
-QByteArray randomName(QRandomGenerator &random)
-{
-    QString name;
-    for (int i = 0; i < 3; ++i)
-        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
-    return pevo::cp949::fromUnicode(name);
-}
-
 // The two lists as the window lays them out, the friend list full.
-struct Lists {
+struct Lists : pevo::bench::BenchLists {
     explicit Lists(QRandomGenerator &random)
+        : BenchLists(random, kRows, Full::Friends)
     {
-        friends = new pevo::ListView(&window);
-        visited = new pevo::ListView(&window);
-        auto *lblPer = new QLabel(&window);
-        auto *lblVistPer = new QLabel(&window);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(friends);
-        layout->addWidget(visited);
-        layout->addWidget(lblPer);
-        layout->addWidget(lblVistPer);
-        lists = std::make_unique<pevo::VisitLists>(
-            friends, visited, lblPer, lblVistPer, pevo::createListMenus(&window));
-        lists->visit = [](const QByteArray &) {};
-        for (int i = 0; i < kRows; ++i)
-            friends->addFriend({ randomName(random), QByteArray::number(10000000 + i) });
-        window.resize(300, 400);
-        window.show();
-        QApplication::processEvents();
     }
 
     void selectOnly(int row)
@@ -60,11 +33,6 @@ struct Lists {
         friends->topLevelItem(row)->setSelected(true);
         QApplication::processEvents();
     }
-
-    QWidget window;
-    pevo::ListView *friends;
-    pevo::ListView *visited;
-    std::unique_ptr<pevo::VisitLists> lists;
 };
 
 struct Figures {

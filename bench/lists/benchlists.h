@@ -1,0 +1,59 @@
+#pragma once
+
+// The two lists as the window lays them out, one of them full of friends
+// with Hangul names, for the list benchmarks.
+
+#include "lists/listmenus.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace pevo::bench {
+
+// Three Hangul syllables, as most display names are.
+inline QByteArray randomName(QRandomGenerator &random)
+{
+    QString name;
+    for (int i = 0; i < 3; ++i)
+        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
+    return cp949::fromUnicode(name);
+}
+
+struct BenchLists {
+    enum class Full { Friends, Visited };
+
+    BenchLists(QRandomGenerator &random, int rows, Full full)
+    {
+        friends = new ListView(&window);
+        visited = new ListView(&window);
+        auto *lblPer = new QLabel(&window);
+        auto *lblVistPer = new QLabel(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(friends);
+        layout->addWidget(visited);
+        layout->addWidget(lblPer);
+        layout->addWidget(lblVistPer);
+        lists = std::make_unique<VisitLists>(
+            friends, visited, lblPer, lblVistPer, createListMenus(&window));
+        lists->visit = [](const QByteArray &) {};
+        ListView *target = full == Full::Friends ? friends : visited;
+        for (int i = 0; i < rows; ++i)
+            target->addFriend({ randomName(random), QByteArray::number(10000000 + i) });
+        window.resize(300, 400);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    ListView *friends;
+    ListView *visited;
+    std::unique_ptr<VisitLists> lists;
+};
+
+} // namespace pevo::bench
