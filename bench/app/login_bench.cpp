@@ -1,7 +1,8 @@
 // Login figures at 10 to 100,000 friends: the real window logs in against the
 // stand-in with generated members, and beside it a bare QWebEngineView loads
-// the same friend page. The difference of the two growths is the program's
-// own cost. Each run is a fresh process; medians are printed.
+// the same two pages the login opens (the id page and the friend page). The
+// difference of the two growths is the program's own cost. Each run is a
+// fresh process; medians are printed.
 //
 // usage: login_bench [RUNS]   (default 3; a third as many at 100,000 friends)
 #include "app/eventdispatcher.h"
@@ -251,27 +252,29 @@ int main(int argc, char **argv)
         "medians in ms (peak memory in MiB); runs: %d, at 100,000 friends %d\n", runs, largestRuns);
     std::printf("%8s %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10s %10s\n", "friends",
         "page load", "page text", "scan", "list fill", "whole", "login", "bare id", "bare page",
-        "peak", "bare pk", "own part", "own, 2 pg");
+        "peak", "bare pk", "own, 1 pg", "own part");
     const SizeFigures &base = figures[kSizes[0]];
     std::map<int, double> own;
     for (const int size : kSizes) {
         const SizeFigures &f = figures[size];
         // (login with N - login with 10) - (bare load of N - bare load of 10)
-        own[size] = (median(f.login) - median(base.login))
+        const double ownOnePage = (median(f.login) - median(base.login))
             - (median(f.bareFriendPage) - median(base.bareFriendPage));
-        // The login also opens the own id page, which lists every friend as well.
-        const double ownBothPages = own[size] - (median(f.bareIdPage) - median(base.bareIdPage));
+        // The login opens two pages that list every friend: the page it reads
+        // the user's id from (no query) and the friend page. The engine's
+        // growth for both is not the program's.
+        own[size] = ownOnePage - (median(f.bareIdPage) - median(base.bareIdPage));
         std::printf("%8d %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10.1f %10.1f\n",
             size, qPrintable(figure(f.pageLoad)), qPrintable(figure(f.pageText)),
             qPrintable(figure(f.scan, 2)), qPrintable(figure(f.listFill)),
             qPrintable(figure(f.whole)), qPrintable(figure(f.login)),
             qPrintable(figure(f.bareIdPage)), qPrintable(figure(f.bareFriendPage)),
-            qPrintable(figure(f.peakMiB)), qPrintable(figure(f.barePeakMiB)), own[size],
-            ownBothPages);
+            qPrintable(figure(f.peakMiB)), qPrintable(figure(f.barePeakMiB)), ownOnePage,
+            own[size]);
     }
-    std::printf("own part: (login N - login 10) - (bare page N - bare page 10); goal at 10,000 "
-                "friends at most 100 ms\n"
-                "own, 2 pg: the same, less the bare view's growth for the id page too\n");
+    std::printf("own, 1 pg: (login N - login 10) - (bare friend page N - bare friend page 10)\n"
+                "own part: the same, less the bare view's growth for the id page, which lists "
+                "every friend too; goal at 10,000 friends at most 100 ms\n");
     std::printf("peak memory with 10,000 friends minus with 10: %.1f MiB (goal at most 30)\n",
         median(figures[10000].peakMiB) - median(base.peakMiB));
 
