@@ -1,10 +1,11 @@
 #include "app/datadir.h"
 
+#include "platform/systemerror.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace pevo {
@@ -26,7 +27,7 @@ QString enterDataDir(const QString &dir)
         // to others, not even for a moment.
         if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
             return QStringLiteral("cannot create the folder %1: %2")
-                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                .arg(path, systemErrorText(errno));
     }
     if (!QFileInfo(path).isDir())
         return QStringLiteral("%1 is not a folder").arg(path);
