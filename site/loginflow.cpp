@@ -152,7 +152,10 @@ void LoginFlow::documentComplete()
     QElapsedTimer whole;
     whole.start();
     try {
+        QElapsedTimer idPage;
+        idPage.start();
         openAndWait(addresses::userIdPage(m_endpoints));
+        m_timings.userIdPageLoad = takeMicroseconds(idPage);
         MyUserId = extractMyUserId(pageText(m_browser));
         loadLists();
     } catch (const Error &) {

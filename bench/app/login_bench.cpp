@@ -49,8 +49,8 @@ double toMs(qint64 microseconds)
 }
 
 // One login in the real window. Prints "result <page load> <page text> <scan>
-// <list fill> <whole> <click to logout caption> <peak KiB>", times in ms, -1
-// for a step the window did not time.
+// <list fill> <whole> <click to logout caption> <peak KiB> <own work>", times
+// in ms, -1 for a step the window did not time.
 int loginOnce(const pevo::Endpoints &endpoints, const QByteArray &email)
 {
     // A fresh directory: no settings and no list files, so the friend page is read.
@@ -79,8 +79,9 @@ int loginOnce(const pevo::Endpoints &endpoints, const QByteArray &email)
         return 1;
     const double loginMs = clock.nsecsElapsed() / 1e6;
     const pevo::LoginTimings &t = form.lastLoginTimings();
-    std::printf("result %.3f %.3f %.3f %.3f %.3f %.3f %ld\n", toMs(t.friendPageLoad),
-        toMs(t.pageText), toMs(t.scan), toMs(t.listFill), toMs(t.whole), loginMs, peakRssKiB());
+    std::printf("result %.3f %.3f %.3f %.3f %.3f %.3f %ld %.3f\n", toMs(t.friendPageLoad),
+        toMs(t.pageText), toMs(t.scan), toMs(t.listFill), toMs(t.whole), loginMs, peakRssKiB(),
+        toMs(t.ownWork()));
     std::fflush(stdout);
     form.close();
     return 0;
@@ -168,7 +169,7 @@ std::vector<double> runChild(const QString &mode, const QByteArray &portal,
 }
 
 struct SizeFigures {
-    std::vector<double> pageLoad, pageText, scan, listFill, whole, login, peakMiB;
+    std::vector<double> pageLoad, pageText, scan, listFill, whole, login, peakMiB, ownWork;
     std::vector<double> bareIdPage, bareFriendPage, barePeakMiB;
 };
 
@@ -228,7 +229,7 @@ int main(int argc, char **argv)
                 = runChild(QStringLiteral("--login"), portal, miniHome, emailFor(size));
             const std::vector<double> bare
                 = runChild(QStringLiteral("--bare"), portal, miniHome, emailFor(size));
-            if (login.size() != 7 || bare.size() != 3) {
+            if (login.size() != 8 || bare.size() != 3) {
                 std::fprintf(stderr, "login_bench: a run with %d friends failed\n", size);
                 complete = false;
                 continue;
@@ -240,6 +241,7 @@ int main(int argc, char **argv)
             f.whole.push_back(login[4]);
             f.login.push_back(login[5]);
             f.peakMiB.push_back(login[6] / 1024);
+            f.ownWork.push_back(login[7]);
             f.bareIdPage.push_back(bare[0]);
             f.bareFriendPage.push_back(bare[1]);
             f.barePeakMiB.push_back(bare[2] / 1024);
@@ -250,11 +252,11 @@ int main(int argc, char **argv)
 
     std::printf(
         "medians in ms (peak memory in MiB); runs: %d, at 100,000 friends %d\n", runs, largestRuns);
-    std::printf("%8s %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10s %10s\n", "friends",
-        "page load", "page text", "scan", "list fill", "whole", "login", "bare id", "bare page",
-        "peak", "bare pk", "own, 1 pg", "own part");
+    std::printf("%8s %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10s %10s %10s\n",
+        "friends", "page load", "page text", "scan", "list fill", "whole", "login", "bare id",
+        "bare page", "peak", "bare pk", "own, 1 pg", "own part", "own work");
     const SizeFigures &base = figures[kSizes[0]];
-    std::map<int, double> own;
+    std::map<int, double> ownWork;
     for (const int size : kSizes) {
         const SizeFigures &f = figures[size];
         // (login with N - login with 10) - (bare load of N - bare load of 10)
@@ -263,27 +265,33 @@ int main(int argc, char **argv)
         // The login opens two pages that list every friend: the page it reads
         // the user's id from (no query) and the friend page. The engine's
         // growth for both is not the program's.
-        own[size] = ownOnePage - (median(f.bareIdPage) - median(base.bareIdPage));
-        std::printf("%8d %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10.1f %10.1f\n",
+        const double ownPart = ownOnePage - (median(f.bareIdPage) - median(base.bareIdPage));
+        ownWork[size] = median(f.ownWork);
+        std::printf("%8d %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10.1f %10.1f %10s\n",
             size, qPrintable(figure(f.pageLoad)), qPrintable(figure(f.pageText)),
             qPrintable(figure(f.scan, 2)), qPrintable(figure(f.listFill)),
             qPrintable(figure(f.whole)), qPrintable(figure(f.login)),
             qPrintable(figure(f.bareIdPage)), qPrintable(figure(f.bareFriendPage)),
-            qPrintable(figure(f.peakMiB)), qPrintable(figure(f.barePeakMiB)), ownOnePage,
-            own[size]);
+            qPrintable(figure(f.peakMiB)), qPrintable(figure(f.barePeakMiB)), ownOnePage, ownPart,
+            qPrintable(figure(f.ownWork)));
     }
-    std::printf("own, 1 pg: (login N - login 10) - (bare friend page N - bare friend page 10)\n"
-                "own part: the same, less the bare view's growth for the id page, which lists "
-                "every friend too; goal at 10,000 friends at most 100 ms\n");
+    std::printf(
+        "own, 1 pg: (login N - login 10) - (bare friend page N - bare friend page 10)\n"
+        "own part: the same, less the bare view's growth for the id page, which lists every "
+        "friend too; goal at 10,000 friends: growth from 10 at most 100 ms\n"
+        "own work: the login's time with the two page loads taken out, as the window timed it "
+        "(page texts, scan, list fill)\n");
+    std::printf("own work growth from 10 to 10,000 friends: %.1f ms (goal at most 100)\n",
+        ownWork[10000] - ownWork[10]);
     std::printf("peak memory with 10,000 friends minus with 10: %.1f MiB (goal at most 30)\n",
         median(figures[10000].peakMiB) - median(base.peakMiB));
 
     // Per friend, the step from 10,000 to 100,000 may cost no more than the
     // step from 1,000 to 10,000 (a quarter more allowed for noise).
-    const double slowSlope = (own[10000] - own[1000]) / 9000.0;
-    const double fastSlope = (own[100000] - own[10000]) / 90000.0;
+    const double slowSlope = (ownWork[10000] - ownWork[1000]) / 9000.0;
+    const double fastSlope = (ownWork[100000] - ownWork[10000]) / 90000.0;
     const bool linear = fastSlope <= std::max(slowSlope * 1.25, slowSlope + 0.001);
-    std::printf("own part per friend: 1,000 to 10,000 %.4f ms, 10,000 to 100,000 %.4f ms; "
+    std::printf("own work per friend: 1,000 to 10,000 %.4f ms, 10,000 to 100,000 %.4f ms; "
                 "no worse than linear: %s\n",
         slowSlope, fastSlope, linear ? "yes" : "no");
     return complete ? 0 : 1;
