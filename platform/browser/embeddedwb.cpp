@@ -122,6 +122,9 @@ void EmbeddedWB::Navigate(const QString &url)
         m_leaving.append(m_navigation.requested);
     if (m_pageLoading)
         m_leaving.append(m_pageLoadUrl);
+    // A load that was redirected ends with the address it was led to.
+    if (loading)
+        m_leaving.append(m_page->url());
     m_navigation = { NavigationResult::Pending, address, {}, {} };
     m_navigationStarted = false;
     m_page->load(address);
