@@ -1,5 +1,6 @@
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
+#include "tests/support/pagescript.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -12,14 +13,7 @@ namespace {
 
 QVariant evaluate(QWebEnginePage &page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
+    return pevo::test::runScriptSync(page, script, 10000).value_or(QVariant());
 }
 
 } // namespace
@@ -47,7 +41,7 @@ private slots:
         QCOMPARE(finished[0][0].toBool(), false);
         // The error page replaces the failed one a moment later.
         QString text;
-        QTest::qWaitFor(
+        pevo::test::waitUntil(
             [&] {
                 text
                     = evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''"))

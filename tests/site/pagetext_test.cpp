@@ -3,7 +3,7 @@
 // service shows and on markup chosen to break a rewrite.
 #include "app/eventdispatcher.h"
 #include "site/controlmarkup.h"
-#include "tests/support/wait.h"
+#include "tests/support/pagescript.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,15 +17,7 @@ namespace {
 
 QString runScript(QWebEnginePage &page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!test::waitUntil([&] { return done; }))
-        return QStringLiteral("<no answer>");
-    return result.toString();
+    return test::runScriptSync(page, script).value_or(QStringLiteral("<no answer>")).toString();
 }
 
 QString referenceScript()

@@ -3,6 +3,7 @@
 #include "app/eventdispatcher.h"
 #include "app/mainwindow.h"
 #include "platform/browser/embeddedwb.h"
+#include "tests/support/pagescript.h"
 #include "tests/support/serviceprocess.h"
 #include "tests/support/wait.h"
 
@@ -110,19 +111,23 @@ inline std::shared_ptr<int> countDocumentCompletes(TForm1 &form)
 // takes it as the user's own gesture, which a script's click() is not.
 inline bool clickInPage(EmbeddedWB &browser, const QString &elementId)
 {
-    QVariant rect;
-    bool answered = false;
-    browser.page()->runJavaScript(
+    // The engine drops input that comes before the page has shown a frame.
+    runScriptSync(*browser.page(),
+        QStringLiteral("window.__shown = false; requestAnimationFrame(() => "
+                       "requestAnimationFrame(() => { window.__shown = true; }));"));
+    if (!waitUntil([&] {
+            return runScriptSync(*browser.page(), QStringLiteral("window.__shown === true"))
+                .value_or(false)
+                .toBool();
+        }))
+        return false;
+    const std::optional<QVariant> rect = runScriptSync(*browser.page(),
         QStringLiteral("(function(){const r=document.getElementById('%1').getBoundingClientRect();"
                        "return [r.left + r.width / 2, r.top + r.height / 2];})()")
-            .arg(elementId),
-        [&](const QVariant &value) {
-            rect = value;
-            answered = true;
-        });
-    if (!waitUntil([&] { return answered; }) || rect.toList().size() != 2)
+            .arg(elementId));
+    if (!rect || rect->toList().size() != 2)
         return false;
-    const QPoint centre(rect.toList()[0].toInt(), rect.toList()[1].toInt());
+    const QPoint centre(rect->toList()[0].toInt(), rect->toList()[1].toInt());
     QWidget *target = browser.focusProxy() ? browser.focusProxy() : &browser;
     QTest::mouseClick(target, Qt::LeftButton, {}, centre);
     return true;
