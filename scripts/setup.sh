@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing. Debian 12; apt-get, through sudo when not root.
 # librsvg2-bin draws the icons; desktop-file-utils and appstream check the
-# installed entry and metadata; libqt6webengine6-data holds the engine's
+# installed entry and metadata; dpkg-dev and file let CPack work out the
+# package's dependencies; libqt6webengine6-data holds the engine's
 # Korean texts; xvfb, xdotool and imagemagick make the README's screenshot.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-nanum
-  librsvg2-bin desktop-file-utils appstream
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libqt6webengine6-data
   xvfb xdotool imagemagick
 )
