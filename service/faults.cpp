@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -28,7 +29,7 @@ int parseNumber(const std::string &fault, std::string_view text, int low, int hi
     return value;
 }
 
-int localPort(int socket, bool peer)
+int socketPort(int socket, bool peer)
 {
     sockaddr_storage address {};
     socklen_t length = sizeof address;
@@ -55,8 +56,8 @@ void dropConnection(const httplib::Request &request)
         const int fd = std::atoi(entry->d_name);
         if (fd <= 2 || fd == dirfd(descriptors))
             continue;
-        if (localPort(fd, false) == request.local_port
-            && localPort(fd, true) == request.remote_port) {
+        if (socketPort(fd, false) == request.local_port
+            && socketPort(fd, true) == request.remote_port) {
             shutdown(fd, SHUT_RDWR);
             break;
         }

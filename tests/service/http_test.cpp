@@ -589,6 +589,8 @@ TEST_P(ServiceStartFailure, ExitsWithoutPorts)
 INSTANTIATE_TEST_SUITE_P(Rows, ServiceStartFailure,
     testing::Values(StartRow { "missing data file", { "--data", "/nonexistent/members.tsv" }, 1 },
         StartRow { "bad port", { "--portal-port", "http" }, 2 },
+        StartRow { "unknown fault", { "--fault", "/notice.html=slow:100" }, 2 },
+        StartRow { "bad friend count", { "--generate-member", "many" }, 2 },
         StartRow { "busy port",
             { "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "{busy}", "--minihome-port", "0" },
             1 },
