@@ -75,6 +75,12 @@ void saveListView(const ListView &list, const QString &path)
     SaveListFile(describe(list), path);
 }
 
+void saveListViewPair(const ListView &friends, const QString &friendsPath,
+    const ListView &visited, const QString &visitedPath)
+{
+    SaveListFilePair(describe(friends), friendsPath, describe(visited), visitedPath);
+}
+
 void loadListView(ListView &list, const QString &path)
 {
     ListDescription d = describe(list);

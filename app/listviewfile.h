@@ -10,5 +10,8 @@ class ListView;
 // load applies what it read even when it fails part way, then rethrows.
 void saveListView(const ListView &list, const QString &path);
 void loadListView(ListView &list, const QString &path);
+// Saves the friend and visited lists as one pair (see SaveListFilePair).
+void saveListViewPair(const ListView &friends, const QString &friendsPath,
+    const ListView &visited, const QString &visitedPath);
 
 } // namespace pevo

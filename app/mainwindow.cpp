@@ -348,8 +348,8 @@ void TForm1::loadKeptLists(const QByteArray &userId)
 
 void TForm1::saveKeptLists(const QByteArray &userId)
 {
-    saveListView(*ListView1, friendListFileName(userId));
-    saveListView(*ListView2, visitedListFileName(userId));
+    saveListViewPair(
+        *ListView1, friendListFileName(userId), *ListView2, visitedListFileName(userId));
 }
 
 void TForm1::showFriends(const QList<FriendEntry> &friends)

@@ -56,6 +56,12 @@ bool ListFileExists(const QString &path);
 // New files get mode 0600; an existing file keeps its mode.
 void SaveListFile(const ListDescription &list, const QString &path);
 
+// Saves the friend and visited lists as one pair: both new files are written
+// whole before either replaces its old file, so the pair on disk is always a
+// pair that was shown together. Raises pevo::Error as SaveListFile does.
+void SaveListFilePair(const ListDescription &friends, const QString &friendsPath,
+    const ListDescription &visited, const QString &visitedPath);
+
 // Applies the file's entries to list in file order. On failure what was
 // applied before stays applied and pevo::Error is thrown.
 void LoadListFile(

@@ -244,4 +244,11 @@ void SaveListFile(const ListDescription &list, const QString &path)
     }
 }
 
+void SaveListFilePair(const ListDescription &friends, const QString &friendsPath,
+    const ListDescription &visited, const QString &visitedPath)
+{
+    SaveListFile(friends, friendsPath);
+    SaveListFile(visited, visitedPath);
+}
+
 } // namespace pevo
