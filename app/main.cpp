@@ -4,11 +4,13 @@
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
 #include "app/mainwindow.h"
+#include "app/quitsignals.h"
 #include "app/standin.h"
 #include "app/windowicon.h"
 #include "site/endpoints.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QWebEngineProfile>
 #include <csignal>
 #include <cstdio>
@@ -62,6 +64,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(pevo::kApplicationTitle);
     QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
     QApplication::setWindowIcon(pevo::programIcon());
+    pevo::useKoreanEngineTexts();
 
     QString dataDir = options.dataDir;
     if (dataDir.isEmpty() && options.desktop)
@@ -93,6 +96,10 @@ int main(int argc, char *argv[])
         pevo::TForm1 form(endpoints, &profile);
         QObject::connect(
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // Ending the session or the process saves as closing the window does.
+        const pevo::QuitSignals quitSignals([&form](int) { form.close(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+            [&form](QSessionManager &) { form.close(); });
         form.show();
         result = QApplication::exec();
     }

@@ -4,6 +4,7 @@
 #include "app/errorbox.h"
 #include "app/keyboard.h"
 #include "app/layoutrule.h"
+#include "app/listautosave.h"
 #include "app/listviewfile.h"
 #include "app/passwordstyle.h"
 #include "app/subwindow.h"
@@ -21,6 +22,7 @@
 #include "site/textops.h"
 #include "storage/listfile.h"
 #include "storage/listfile_names.h"
+#include "storage/setaside.h"
 #include "storage/settings.h"
 
 #include <QCheckBox>
@@ -129,6 +131,15 @@ void TForm1::createControls()
     m_lists->visit = [this](const QByteArray &tid) { VisitPerson(tid); };
     m_flow
         = std::make_unique<LoginFlow>(*EmbeddedWB1, m_endpoints, static_cast<LoginHost &>(*this));
+    m_autosave = new ListAutosave({
+                                      [this] { return m_flow->shouldSaveLists(); },
+                                      [this] { return m_flow->isBusy(); },
+                                      [this] { m_flow->saveLists(); },
+                                      [this](const QString &message) { m_reportError(message); },
+                                  },
+        this);
+    m_autosave->watch(ListView1->model());
+    m_autosave->watch(ListView2->model());
 
     // Tab order: browser, visited list, friend list, login panel, buttons,
     // author-page button.
@@ -340,10 +351,35 @@ bool TForm1::keptListsExist(const QByteArray &userId) const
     return ListFileExists(friendListFileName(userId));
 }
 
-void TForm1::loadKeptLists(const QByteArray &userId)
+ListView *TForm1::keptListView(KeptList list) const
 {
-    loadListView(*ListView1, friendListFileName(userId));
-    loadListView(*ListView2, visitedListFileName(userId));
+    return list == KeptList::Friends ? ListView1 : ListView2;
+}
+
+QString TForm1::keptListFile(KeptList list, const QByteArray &userId) const
+{
+    return list == KeptList::Friends ? friendListFileName(userId) : visitedListFileName(userId);
+}
+
+void TForm1::loadKeptList(KeptList list, const QByteArray &userId)
+{
+    ListView *view = keptListView(list);
+    try {
+        loadListView(*view, keptListFile(list, userId));
+    } catch (const Error &) {
+        // Rows of a file that cannot be read whole are not the user's list.
+        view->clear();
+        FormResize();
+        throw;
+    }
+    // The file keeps the place the list had when it was saved; the window
+    // decides where its lists go now.
+    FormResize();
+}
+
+QString TForm1::setKeptListAside(KeptList list, const QByteArray &userId)
+{
+    return setUnreadableFileAside(keptListFile(list, userId));
 }
 
 void TForm1::saveKeptLists(const QByteArray &userId)
@@ -352,10 +388,36 @@ void TForm1::saveKeptLists(const QByteArray &userId)
         *ListView1, friendListFileName(userId), *ListView2, visitedListFileName(userId));
 }
 
+QList<QByteArray> TForm1::tids(KeptList list) const
+{
+    const ListView *view = keptListView(list);
+    QList<QByteArray> tids;
+    tids.reserve(view->topLevelItemCount());
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+        tids.append(VisitLists::readTid(view->topLevelItem(row)));
+    return tids;
+}
+
+int TForm1::rowCount(KeptList list) const
+{
+    return keptListView(list)->topLevelItemCount();
+}
+
 void TForm1::showFriends(const QList<FriendEntry> &friends)
 {
     ListView1->clear();
     ListView1->addFriends(friends);
+}
+
+void TForm1::mergeFriends(const FriendMerge &merge)
+{
+    const auto removeRows = [](ListView *list, const QList<int> &rows) {
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            delete list->takeTopLevelItem(*row);
+    };
+    removeRows(ListView1, merge.friendRowsGone);
+    removeRows(ListView2, merge.visitedRowsGone);
+    ListView1->addFriends(merge.joined);
 }
 
 void TForm1::clearLists()
@@ -372,6 +434,16 @@ void TForm1::refreshCounters()
 void TForm1::showLoginPanel(bool shown)
 {
     Panel1->setVisible(shown);
+}
+
+void TForm1::forgetPassword()
+{
+    txtPasswd->clear();
+}
+
+void TForm1::tell(const QString &message)
+{
+    m_reportError(message);
 }
 
 void TForm1::showLoggedIn(bool loggedIn)

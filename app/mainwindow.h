@@ -24,6 +24,7 @@ namespace pevo {
 
 class EmbeddedWB;
 class ListView;
+class ListAutosave;
 class TForm2;
 class VisitLists;
 
@@ -88,6 +89,7 @@ public:
     const Endpoints &endpoints() const { return m_endpoints; }
     bool isClosed() const { return m_closed; }
     const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
+    ListAutosave &autosave() { return *m_autosave; }
 
     // Handlers.
     void FormCreate();
@@ -116,6 +118,7 @@ private:
     void createControls();
     void connectHandlers();
     void writeSettings();
+    ListView *keptListView(KeptList list) const;
     TForm2 *subWindowForNewWindow();
 
     // LoginHost
@@ -124,12 +127,19 @@ private:
     bool autoLogin() const override;
     bool keepsVisits() const override;
     bool keptListsExist(const QByteArray &userId) const override;
-    void loadKeptLists(const QByteArray &userId) override;
+    QString keptListFile(KeptList list, const QByteArray &userId) const override;
+    void loadKeptList(KeptList list, const QByteArray &userId) override;
+    QString setKeptListAside(KeptList list, const QByteArray &userId) override;
     void saveKeptLists(const QByteArray &userId) override;
+    QList<QByteArray> tids(KeptList list) const override;
+    int rowCount(KeptList list) const override;
     void showFriends(const QList<FriendEntry> &friends) override;
+    void mergeFriends(const FriendMerge &merge) override;
     void clearLists() override;
     void refreshCounters() override;
     void showLoginPanel(bool shown) override;
+    void forgetPassword() override;
+    void tell(const QString &message) override;
     void showLoggedIn(bool loggedIn) override;
     void allowRandomVisit(bool allowed) override;
     void showBusy(bool busy) override;
@@ -142,6 +152,7 @@ private:
     std::function<void(const QString &)> m_reportError;
     std::unique_ptr<VisitLists> m_lists;
     std::unique_ptr<LoginFlow> m_flow;
+    ListAutosave *m_autosave = nullptr;
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
     bool m_closed = false;

@@ -111,10 +111,24 @@ MemberDirectory MemberDirectory::parse(std::istream &in, const std::string &sour
         }
         if (columns.size() == 6) {
             for (const std::string &flag : split(columns[5], ',')) {
-                if (flag == "scripterror")
+                if (flag == "scripterror") {
                     member.scriptError = true;
-                else if (!flag.empty())
+                } else if (flag == "busyfriends") {
+                    member.busyFriendPage = true;
+                } else if (flag == "nouserid") {
+                    member.noUserId = true;
+                } else if (flag.rfind("changes:", 0) == 0) {
+                    const std::string change = flag.substr(8);
+                    const std::size_t arrow = change.find('>');
+                    member.leavingFriend = change.substr(0, arrow);
+                    member.joiningFriend
+                        = arrow == std::string::npos ? std::string() : change.substr(arrow + 1);
+                    if (!isTid(member.leavingFriend) || !isTid(member.joiningFriend))
+                        throw ParseError(
+                            sourceName, lineNumber, "changes needs two 8-digit tids: " + flag);
+                } else if (!flag.empty()) {
                     throw ParseError(sourceName, lineNumber, "unknown flag: " + flag);
+                }
             }
         }
 

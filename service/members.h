@@ -16,10 +16,19 @@ struct Member {
     std::string password;
     std::vector<std::string> friends;
     bool scriptError = false;
+    // From the member's second login on, leavingFriend is off the friend list
+    // and joiningFriend at its end: a friend list that changed between logins.
+    std::string leavingFriend;
+    std::string joiningFriend;
+    // The friend page read with a query answers "busy" without the list.
+    bool busyFriendPage = false;
+    // The friend page read for the user's id lacks the id.
+    bool noUserId = false;
 };
 
 // The members read from a data file: UTF-8, tab-separated, '#' starts a comment line.
-// Columns: tid, display name, email, password, friend tids (comma separated), flags.
+// Columns: tid, display name, email, password, friend tids (comma separated), flags
+// (comma separated): scripterror, busyfriends, nouserid, changes:LEAVING>JOINING.
 class MemberDirectory {
 public:
     // Throws std::runtime_error("<source>:<line>: <reason>") on a malformed file.

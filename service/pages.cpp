@@ -106,13 +106,14 @@ std::string logout()
         "<p>로그아웃되었습니다.</p>\n<p><a href=\"/main2/login.asp\">다시 로그인</a></p>\n");
 }
 
-std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members)
+std::string friendList(
+    const Member *viewer, const Member *owner, const MemberDirectory &members, bool withUserId)
 {
     std::string body;
-    if (viewer)
-        body += "<script>var myuser_id=\"" + htmlEscape(viewer->tid) + "\";</script>\n";
-    else
+    if (!viewer)
         body += loginPrompt();
+    else if (withUserId)
+        body += "<script>var myuser_id=\"" + htmlEscape(viewer->tid) + "\";</script>\n";
     body += "<form name=\"onedegForm\">\n"
             "<select name=\"bgm\"><option value=\"off\">배경음악 끄기</option></select>\n"
             "<select name=\"onedeg\" onchange=\"if (this.value) location.href = this.value;\">\n"
@@ -130,6 +131,13 @@ std::string friendList(const Member *viewer, const Member *owner, const MemberDi
             "</select>\n"
             "</form>\n";
     return document("일촌 목록", body);
+}
+
+std::string busy()
+{
+    return document("잠시만 기다려 주세요",
+        "<p>지금은 사용자가 많아 페이지를 보여 드릴 수 없습니다. 잠시 후 다시 이용해 "
+        "주세요.</p>\n");
 }
 
 std::string miniHome(const Member *owner)

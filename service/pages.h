@@ -20,7 +20,11 @@ std::string portalNews();
 std::string logout();
 // viewer is the session's member (it gives the myuser_id script line); the friends
 // of owner are listed only when there is a viewer.
-std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members);
+// Without withUserId the myuser_id line is left out, as on a page that lost it.
+std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members,
+    bool withUserId = true);
+// A page a busy service answers with 200 instead of the one asked for.
+std::string busy();
 std::string miniHome(const Member *owner);
 std::string guestbookPopup(const Member *owner);
 std::string notFound();

@@ -146,6 +146,10 @@ void Routes::loginSubmit(const httplib::Request &request, httplib::Response &res
         sendPage(response, pages::login(email, true));
         return;
     }
+    {
+        std::lock_guard lock(m_loginsMutex);
+        ++m_logins[member->tid];
+    }
     const std::string token = m_sessions.create(member->tid);
     response.set_header(
         "Set-Cookie", std::string(sessionCookie) + "=" + token + "; Path=/; HttpOnly");
@@ -169,6 +173,28 @@ void Routes::friendList(const httplib::Request &request, httplib::Response &resp
     // Without a query the page is the viewer's own; the program reads its id there.
     const bool hasQuery = request.target.find('?') != std::string::npos;
     const Member *owner = hasQuery ? queryMember(request) : viewer;
+    if (viewer && hasQuery && viewer->busyFriendPage) {
+        sendPage(response, pages::busy());
+        return;
+    }
+    if (viewer && !hasQuery && viewer->noUserId) {
+        sendPage(response, pages::friendList(viewer, owner, m_members, false));
+        return;
+    }
+    if (owner && !owner->leavingFriend.empty()) {
+        int logins = 0;
+        {
+            std::lock_guard lock(m_loginsMutex);
+            logins = m_logins[owner->tid];
+        }
+        Member changed = *owner;
+        if (logins >= 2) {
+            std::erase(changed.friends, owner->leavingFriend);
+            changed.friends.push_back(owner->joiningFriend);
+        }
+        sendPage(response, pages::friendList(viewer, &changed, m_members));
+        return;
+    }
     const std::pair<std::string, std::string> key(
         viewer ? viewer->tid : std::string(), owner ? owner->tid : std::string());
     std::lock_guard lock(m_friendPagesMutex);

@@ -41,6 +41,9 @@ private:
     // change while the service runs, and a page of 100,000 friends is slow to build.
     std::map<std::pair<std::string, std::string>, std::string> m_friendPages;
     std::mutex m_friendPagesMutex;
+    // Logins so far by tid, for members whose friends change between logins.
+    std::map<std::string, int> m_logins;
+    std::mutex m_loginsMutex;
 };
 
 } // namespace pevo::service

@@ -14,6 +14,8 @@ constexpr std::string_view kEntryStart = "<OPTION value=/pims/main/pims_main.asp
 constexpr std::string_view kEntryEnd = ")</OPTION>";
 constexpr std::string_view kTidStart = "tid=";
 constexpr std::string_view kTidEnd = "&amp;inmec=ok>";
+// The selection list that holds the entries, as the page text serialises it.
+constexpr std::string_view kFriendSelect = "<SELECT name=onedeg";
 
 // libstdc++ finds the pattern's first byte with memchr; the markers start
 // with bytes that are rare in the page ('<' and ')'), which beats a
@@ -73,6 +75,13 @@ QList<FriendEntry> scanFriendPage(const QByteArray &page)
             rows.append({ bytes(name), bytes(tid) });
     }
     return rows;
+}
+
+bool isFriendPage(const QByteArray &page)
+{
+    const std::string_view text = view(page);
+    return text.find(kFriendSelect) != std::string_view::npos
+        || text.find(kEntryStart) != std::string_view::npos;
 }
 
 } // namespace pevo

@@ -4,6 +4,8 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "site/addresses.h"
+#include "site/friendscan.h"
+#include "site/loginmessages.h"
 #include "site/loginpage.h"
 #include "site/myuserid.h"
 #include "site/pagetext.h"
@@ -72,9 +74,8 @@ void LoginFlow::WaitLoading()
             throw Abort();
         if (deadline.hasExpired()) {
             m_browser.Stop();
-            throw Error(QStringLiteral("%1 did not finish loading within %2 seconds")
-                            .arg(m_browser.lastNavigation().requested.toString())
-                            .arg(m_pageTimeoutMs / 1000.0));
+            throw Error(loginmessages::tooSlow(
+                m_browser.lastNavigation().requested, m_pageTimeoutMs / 1000.0));
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
@@ -82,26 +83,40 @@ void LoginFlow::WaitLoading()
         throw Abort();
 }
 
+namespace {
+
+// A navigation that failed or was left for another page ends the step.
+void requireLoaded(const NavigationResult &result)
+{
+    if (result.outcome == NavigationResult::Failed)
+        throw Error(loginmessages::cannotOpen(result.requested, result.reason));
+    if (result.outcome == NavigationResult::Left)
+        throw Error(loginmessages::wentElsewhere(result.shown, result.requested));
+}
+
+} // namespace
+
 void LoginFlow::openAndWait(const QByteArray &address)
 {
     m_browser.Navigate(cp949::toUnicode(address));
     WaitLoading();
-    const NavigationResult &result = m_browser.lastNavigation();
-    if (result.outcome == NavigationResult::Failed)
-        throw Error(
-            QStringLiteral("Cannot open %1: %2").arg(result.requested.toString(), result.reason));
-    if (result.outcome == NavigationResult::Left)
-        throw Error(QStringLiteral("The browser went to %1 before %2 was loaded")
-                        .arg(result.shown.toString(), result.requested.toString()));
+    requireLoaded(m_browser.lastNavigation());
 }
 
 void LoginFlow::requireLocation(const QByteArray &address) const
 {
     const QString shown = m_browser.LocationURL();
     if (shown != QString::fromUtf8(address))
-        throw Error(QStringLiteral("The browser shows %1 instead of the login page %2; "
-                                   "nothing was filled in")
-                        .arg(shown, QString::fromUtf8(address)));
+        throw Error(loginmessages::notTheLoginPage(shown, QString::fromUtf8(address)));
+}
+
+bool LoginFlow::isLoginPageAnswer(const QString &location) const
+{
+    // A refused login comes back as the login page, possibly with a query.
+    const QUrl shown(location);
+    return m_awaitingAnswer && m_browser.completedLoads() != m_loadsAtSubmit
+        && shown.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
+        == QUrl(QString::fromUtf8(addresses::loginPage(m_endpoints)));
 }
 
 void LoginFlow::login()
@@ -112,6 +127,7 @@ void LoginFlow::login()
     // Nothing of an earlier login may be saved under this one.
     MyUserId.clear();
     m_listsLoaded = false;
+    m_awaitingAnswer = false;
     const QByteArray page = addresses::loginPage(m_endpoints);
     m_browser.Navigate(cp949::toUnicode(page));
     LoginPending = true;
@@ -119,19 +135,22 @@ void LoginFlow::login()
     try {
         // Only the waiting is special: Navigate ran before the flags.
         WaitLoading();
-        const NavigationResult &result = m_browser.lastNavigation();
-        if (result.outcome == NavigationResult::Failed)
-            throw Error(QStringLiteral("Cannot open %1: %2")
-                            .arg(result.requested.toString(), result.reason));
+        requireLoaded(m_browser.lastNavigation());
         // The stored password goes to the login page and nowhere else.
         requireLocation(page);
         loginpage::tickSafeCheck(m_browser);
-        if (m_host.autoLogin()) {
-            loginpage::setField(m_browser, "email", text::trimBlanks(m_host.loginId()));
-            loginpage::setField(m_browser, "passwd", text::trimBlanks(m_host.password()));
+        const QByteArray id = text::trimBlanks(m_host.loginId());
+        const QByteArray password = text::trimBlanks(m_host.password());
+        // What the user typed into the panel is used once, stored or not.
+        if (m_host.autoLogin() || (!id.isEmpty() && !password.isEmpty())) {
+            loginpage::setField(m_browser, "email", id);
+            loginpage::setField(m_browser, "passwd", password);
+            m_loadsAtSubmit = m_browser.completedLoads();
+            m_awaitingAnswer = true;
             loginpage::submit(m_browser);
         }
     } catch (const Error &) {
+        m_awaitingAnswer = false;
         m_host.showLoginPanel(true);
         m_host.allowRandomVisit(false);
         throw;
@@ -143,53 +162,124 @@ void LoginFlow::documentComplete()
 {
     if (!LoginPending || isBusy())
         return;
-    if (m_browser.LocationURL() != QString::fromUtf8(addresses::portalMain(m_endpoints)))
+    const QString location = m_browser.LocationURL();
+    if (isLoginPageAnswer(location)) {
+        // Still pending: a login made by hand in the page is recognised later.
+        m_awaitingAnswer = false;
+        m_host.forgetPassword();
+        m_host.showLoginPanel(true);
+        throw Error(loginmessages::loginFailed());
+    }
+    if (location != QString::fromUtf8(addresses::portalMain(m_endpoints)))
         return;
+    m_awaitingAnswer = false;
     LoginPending = false;
     LoggedIn = true;
-    Busy busy(*this, Step::UserIdPage);
-    m_timings = {};
-    QElapsedTimer whole;
-    whole.start();
-    try {
-        QElapsedTimer idPage;
-        idPage.start();
-        openAndWait(addresses::userIdPage(m_endpoints));
-        m_timings.userIdPageLoad = takeMicroseconds(idPage);
-        MyUserId = extractMyUserId(pageText(m_browser));
-        loadLists();
-    } catch (const Error &) {
-        failToLoggedOut();
-        throw;
+    QStringList notes;
+    {
+        Busy busy(*this, Step::UserIdPage);
+        m_timings = {};
+        QElapsedTimer whole;
+        whole.start();
+        try {
+            QElapsedTimer idPage;
+            idPage.start();
+            const QByteArray idAddress = addresses::userIdPage(m_endpoints);
+            openAndWait(idAddress);
+            m_timings.userIdPageLoad = takeMicroseconds(idPage);
+            const QByteArray text = pageText(m_browser);
+            if (!hasMyUserId(text))
+                throw Error(loginmessages::noUserId(QUrl(QString::fromUtf8(idAddress))));
+            MyUserId = extractMyUserId(text);
+            notes = loadLists();
+        } catch (const Error &) {
+            failToLoggedOut();
+            throw;
+        }
+        m_host.refreshCounters();
+        m_host.allowRandomVisit(true);
+        m_host.showLoggedIn(true);
+        m_browser.Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, MyUserId)));
+        m_timings.whole = takeMicroseconds(whole);
     }
-    m_host.refreshCounters();
-    m_host.allowRandomVisit(true);
-    m_host.showLoggedIn(true);
-    m_browser.Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, MyUserId)));
-    m_timings.whole = takeMicroseconds(whole);
+    // Told once the window shows the login done.
+    for (const QString &note : std::as_const(notes))
+        m_host.tell(note);
 }
 
-void LoginFlow::loadLists()
+QStringList LoginFlow::loadLists()
 {
-    if (m_host.keepsVisits() && text::isTid(MyUserId) && m_host.keptListsExist(MyUserId)) {
-        m_host.loadKeptLists(MyUserId);
-    } else {
-        m_step = Step::FriendPage;
+    m_keptRows = 0;
+    m_pageListedNone = false;
+    if (!m_host.keepsVisits() || !text::isTid(MyUserId) || !m_host.keptListsExist(MyUserId)) {
+        const QList<FriendEntry> friends = readFriendPage();
         QElapsedTimer timer;
-        timer.start();
-        openAndWait(addresses::friendPage(m_endpoints, MyUserId));
-        m_timings.friendPageLoad = takeMicroseconds(timer);
-        timer.start();
-        const QByteArray page = pageText(m_browser);
-        m_timings.pageText = takeMicroseconds(timer);
-        timer.start();
-        const QList<FriendEntry> friends = scanFriendPage(page);
-        m_timings.scan = takeMicroseconds(timer);
         timer.start();
         m_host.showFriends(friends);
         m_timings.listFill = takeMicroseconds(timer);
+        m_pageListedNone = friends.isEmpty();
+        m_listsLoaded = true;
+        return {};
     }
+    QStringList notes = loadKeptLists();
+    m_keptRows = m_host.rowCount(KeptList::Friends) + m_host.rowCount(KeptList::Visited);
+    // What the files gave is the user's own: kept even if the page fails.
     m_listsLoaded = true;
+    try {
+        // The service has the last word on who the friends are.
+        const QList<FriendEntry> friends = readFriendPage();
+        QElapsedTimer timer;
+        timer.start();
+        m_host.mergeFriends(mergeFriendPage(
+            m_host.tids(KeptList::Friends), m_host.tids(KeptList::Visited), friends));
+        m_timings.listFill = takeMicroseconds(timer);
+        m_pageListedNone = friends.isEmpty();
+    } catch (const Error &error) {
+        notes.append(loginmessages::friendsNotUpdated(error.message()));
+    }
+    return notes;
+}
+
+QStringList LoginFlow::loadKeptLists()
+{
+    QStringList notes;
+    for (const KeptList list : { KeptList::Friends, KeptList::Visited }) {
+        try {
+            m_host.loadKeptList(list, MyUserId);
+        } catch (const Error &unreadable) {
+            // Set aside, so that it neither fails every later login nor is
+            // written over before the user has looked at it.
+            QString problem = unreadable.message();
+            QString movedTo;
+            try {
+                movedTo = m_host.setKeptListAside(list, MyUserId);
+            } catch (const Error &notMoved) {
+                problem += QLatin1Char('\n') + notMoved.message();
+            }
+            notes.append(loginmessages::keptListUnreadable(
+                m_host.keptListFile(list, MyUserId), problem, movedTo));
+        }
+    }
+    return notes;
+}
+
+QList<FriendEntry> LoginFlow::readFriendPage()
+{
+    m_step = Step::FriendPage;
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray address = addresses::friendPage(m_endpoints, MyUserId);
+    openAndWait(address);
+    m_timings.friendPageLoad = takeMicroseconds(timer);
+    timer.start();
+    const QByteArray page = pageText(m_browser);
+    m_timings.pageText = takeMicroseconds(timer);
+    if (!isFriendPage(page))
+        throw Error(loginmessages::notTheFriendPage(QUrl(cp949::toUnicode(address))));
+    timer.start();
+    QList<FriendEntry> friends = scanFriendPage(page);
+    m_timings.scan = takeMicroseconds(timer);
+    return friends;
 }
 
 void LoginFlow::failToLoggedOut()
@@ -199,6 +289,7 @@ void LoginFlow::failToLoggedOut()
     LoggedIn = false;
     m_listsLoaded = false;
     m_host.clearLists();
+    m_host.refreshCounters();
     m_host.allowRandomVisit(false);
     m_host.showLoggedIn(false);
     m_host.showLoginPanel(true);
@@ -206,7 +297,12 @@ void LoginFlow::failToLoggedOut()
 
 bool LoginFlow::shouldSaveLists() const
 {
-    return LoggedIn && m_listsLoaded && m_host.keepsVisits() && text::isTid(MyUserId);
+    if (!LoggedIn || !m_listsLoaded || !m_host.keepsVisits() || !text::isTid(MyUserId))
+        return false;
+    // Kept friends are never written away unless the service listed none.
+    const bool empty
+        = m_host.rowCount(KeptList::Friends) == 0 && m_host.rowCount(KeptList::Visited) == 0;
+    return !empty || m_keptRows == 0 || m_pageListedNone;
 }
 
 void LoginFlow::saveLists()
@@ -224,6 +320,9 @@ void LoginFlow::logout()
     saveLists();
     m_host.clearLists();
     m_listsLoaded = false;
+    // The window shows what it holds: nothing to count, nobody to visit.
+    m_host.refreshCounters();
+    m_host.allowRandomVisit(false);
     try {
         openAndWait(addresses::logoutPage(m_endpoints));
     } catch (const Error &) {

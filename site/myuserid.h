@@ -8,4 +8,8 @@ namespace pevo {
 // (myuser_id="...";) in the friend page's markup.
 QByteArray extractMyUserId(const QByteArray &page);
 
+// True when the page assigns a non-empty id that way; a page without it
+// (an error page, a busy service) must not be read as the user's.
+bool hasMyUserId(const QByteArray &page);
+
 } // namespace pevo

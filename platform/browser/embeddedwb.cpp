@@ -174,6 +174,7 @@ void EmbeddedWB::loadingChanged(const QWebEngineLoadingInfo &info)
             endNavigation(NavigationResult::Failed, info.url(), plainReason(info));
     }
     m_pageLoading = false;
+    ++m_completedLoads;
     loadEnded();
 }
 

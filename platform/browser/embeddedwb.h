@@ -49,6 +49,9 @@ public:
     int ReadyState() const;
     QString LocationURL() const;
     const NavigationResult &lastNavigation() const { return m_navigation; }
+    // Page loads that have ended so far, whoever started them: a page that
+    // completes after a form was sent shows a change here.
+    int completedLoads() const { return m_completedLoads; }
 
     // The markup inside the document's root element as the engine
     // serialises it (lower-case tag names, quoted attribute values).
@@ -96,6 +99,7 @@ private:
     bool m_pageLoading = false; // a load the page started itself is in progress
     QUrl m_pageLoadUrl;
     int m_syncCalls = 0;
+    int m_completedLoads = 0;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;
 };

@@ -2,6 +2,8 @@
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
+#include "site/loginmessages.h"
+#include "storage/scrambler.h"
 #include "tests/support/windowtest.h"
 
 #include <QCheckBox>
@@ -107,10 +109,10 @@ private slots:
             QCOMPARE(r.userAgent, QStringLiteral("Mozilla/4.0 (compatible; PEvo)"));
     }
 
-    void withoutAutomaticLoginTheUserSubmits()
+    void withoutAutomaticLoginAndEmptyFieldsTheUserSubmits()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
+        typeCredentials(QString(), QString(), false);
         form.btnLogin->click();
         QVERIFY(form.flow().LoginPending);
         QVERIFY(!form.flow().LoggedIn);
@@ -130,25 +132,51 @@ private slots:
         QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
     }
 
-    void aWrongPasswordLeavesTheLoginPending()
+    void typedCredentialsAreUsedOnceWithoutBeingStored()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), true);
-        const qsizetype mark = service->mark();
-        const auto completes = countDocumentCompletes(form);
+        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
         form.btnLogin->click();
-        PEVO_TRY_VERIFY(
-            countRequests(QStringLiteral("/main2/login.asp"), QString(), mark) >= 2, 20000);
-        // The answer to the submitted form has been handled.
-        PEVO_TRY_VERIFY(
-            *completes >= 2 && form.EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE,
-            20000);
+        QVERIFY(waitForLogin());
+        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
+        QVERIFY(app->errors.isEmpty());
+        QVERIFY(app->close());
+        // Without automatic login the password stays out of the settings.
+        QVERIFY(!readFile(app->path(QStringLiteral("peVO.ini"))).contains("PassWD"));
+    }
+
+    void aRefusedLoginIsToldAndItsPasswordForgotten_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("automatic login") << true;
+        QTest::newRow("typed into the panel") << false;
+    }
+
+    void aRefusedLoginIsToldAndItsPasswordForgotten()
+    {
+        QFETCH(bool, autoLogin);
+        TForm1 &form = *app->form;
+        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), autoLogin);
+        const qsizetype mark = service->mark();
+        form.btnLogin->click();
+        PEVO_TRY_VERIFY(!app->errors.isEmpty(), 20000);
+        QCOMPARE(app->errors, QStringList { loginmessages::loginFailed() });
+        QCOMPARE(countRequests(QStringLiteral("/main2/login.asp"), QString(), mark), 2);
+        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(
+            QStringLiteral("올바르지 않습니다")));
+        // The panel is back with the ID kept and the password gone; a login
+        // made by hand in the page is still recognised.
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+        QCOMPARE(form.txtLogin->text(), QStringLiteral("tester@pevo.test"));
+        QVERIFY(form.txtPasswd->text().isEmpty());
         QVERIFY(form.flow().LoginPending);
         QVERIFY(!form.flow().LoggedIn);
         QCOMPARE(form.btnLogin->text(), kLogin);
-        QVERIFY(app->errors.isEmpty());
-        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(
-            QStringLiteral("올바르지 않습니다")));
+
+        // Closed now, the refused password is not stored.
+        QVERIFY(app->close());
+        const QByteArray ini = readFile(app->path(QStringLiteral("peVO.ini")));
+        QVERIFY(!ini.contains("PassWD=" + UEncrypt::EncryptText("wrong", config::kScrambleKey)));
     }
 
     void onlyThePortalMainPageItselfCompletesALogin_data()
@@ -226,9 +254,10 @@ private slots:
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.ListView2->topLevelItemCount(), 0);
-        // The counters keep the numbers they showed.
-        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 4"));
-        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 2"));
+        // The window shows what it holds: no one to count, no one to visit.
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 0"));
+        QVERIFY(!form.btnRandom->isEnabled());
         QCOMPARE(countRequests(QStringLiteral("/main2/logout.asp"), QString(), mark), 1);
         // No list file without "방문 기록 저장".
         QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));

@@ -1,6 +1,10 @@
+#include "app/listautosave.h"
+#include "app/quitsignals.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
+#include "platform/error.h"
+#include "storage/listfile.h"
 #include "storage/scrambler.h"
 #include "tests/support/windowtest.h"
 
@@ -40,6 +44,18 @@ class PersistenceTest : public WindowTest {
         return waitUntil([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
                    30000)
             && form.btnLogin->text() == kLogout;
+    }
+
+    // The rows a list file holds now, or -1 when it cannot be read.
+    static int keptRows(const QString &path)
+    {
+        ListDescription list;
+        try {
+            LoadListFile(list, path, [](const QByteArray &) { return false; });
+        } catch (const Error &) {
+            return -1;
+        }
+        return int(list.rows.size());
     }
 
     bool friendPageRequestedSince(qsizetype mark) const
@@ -147,9 +163,11 @@ private slots:
         QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111_visited.dat"))));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
 
+        // The files give the lists; the friend page, read again, finds the
+        // same friends and changes nothing.
         const qsizetype mark = service->mark();
         QVERIFY(login());
-        QVERIFY(!friendPageRequestedSince(mark));
+        QVERIFY(friendPageRequestedSince(mark));
         QCOMPARE(form.ListView1->topLevelItemCount(), friends - 1);
         QCOMPARE(form.ListView2->topLevelItemCount(), 1);
         QCOMPARE(form.ListView2->topLevelItem(0)->text(1), QStringLiteral("22222222"));
@@ -158,32 +176,111 @@ private slots:
         QVERIFY(app->errors.isEmpty());
     }
 
-    void aMissingVisitedListFileStopsTheLoginAfterTheFriendList()
+    void aVisitIsWrittenSoonWithoutALogout()
     {
         QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
         TForm1 &form = app->open();
         QVERIFY(waitForPage(form));
         QVERIFY(login());
+        const QString visited = app->path(QStringLiteral("peVO11111111_visited.dat"));
+        // The login's own fill is kept at once: nothing to lose yet, but the
+        // files exist from the first login on.
+        PEVO_TRY_VERIFY(QFile::exists(visited), 5000);
+        const int writes = form.autosave().writes();
+
+        // A burst of visits: each is on disk within about a second, in few writes.
+        for (int i = 0; i < 3; ++i) {
+            form.ListView1->topLevelItem(0)->setSelected(true);
+            form.lists().friendDoubleClick();
+        }
+        PEVO_TRY_COMPARE(keptRows(visited), 3, 5000);
+        QVERIFY(form.autosave().writes() - writes <= 2);
+        QVERIFY(app->errors.isEmpty());
+        // The window was never closed: what is on disk is what the next
+        // start finds.
+        QVERIFY(!form.autosave().pending());
+    }
+
+    void aTerminateSignalSavesAsACloseDoes()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        const QuitSignals quit([&](int) { form.close(); });
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.lists().friendDoubleClick();
+        // Ended before the delayed write: the close handling writes it.
+        std::raise(SIGTERM);
+        PEVO_TRY_VERIFY(form.isClosed(), 10000);
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO11111111_visited.dat"))), 1);
+        QVERIFY(readFile(ini()).contains("AutoLogin=1"));
+    }
+
+    void aKeptListFileThatCannotBeReadIsSetAsideAndTheLoginGoesOn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // empty: the file is missing
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing visited list")
+            << QStringLiteral("peVO11111111_visited.dat") << QByteArray()
+            << QStringLiteral("Cannot open file \"");
+        QTest::newRow("damaged friend list")
+            << QStringLiteral("peVO11111111.dat") << QByteArray("not a list file")
+            << QStringLiteral("Invalid stream format");
+        // The friend list's own file where the visited list belongs.
+        QTest::newRow("wrong list name")
+            << QStringLiteral("peVO11111111_visited.dat") << QByteArray("=friends")
+            << QStringLiteral("A component named ListView1");
+    }
+
+    void aKeptListFileThatCannotBeReadIsSetAsideAndTheLoginGoesOn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.lists().friendDoubleClick(); // 22222222 is visited
         QVERIFY(app->close()); // closing while logged in saves both lists
-        QVERIFY(QFile::remove(app->path(QStringLiteral("peVO11111111_visited.dat"))));
-        const QByteArray friendFile = readFile(app->path(QStringLiteral("peVO11111111.dat")));
+        const QString path = app->path(file);
+        if (content == "=friends")
+            content = readFile(app->path(QStringLiteral("peVO11111111.dat")));
+        if (content.isEmpty())
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(writeFile(path, content));
 
         TForm1 &again = app->open();
         QVERIFY(waitForPage(again));
-        QVERIFY(!login());
+        QVERIFY(login());
+        // Told once, naming the file and the reason; logged in with the lists
+        // filled from what could be read and the friend page.
         QCOMPARE(app->errors.size(), 1);
-        QVERIFY2(app->errors[0].startsWith(QStringLiteral("Cannot open file \"")),
-            qPrintable(app->errors[0]));
-        // The window is logged out again, with nothing half loaded in it, and
-        // the friend-list file is as it was.
-        QCOMPARE(again.btnLogin->text(), QStringLiteral("로그인"));
-        QVERIFY(!again.flow().LoggedIn);
-        QVERIFY(!again.flow().listsLoaded());
-        QVERIFY(again.Panel1->isVisibleTo(&again));
-        QVERIFY(!again.btnRandom->isEnabled());
-        QCOMPARE(again.ListView1->topLevelItemCount(), 0);
-        QCOMPARE(again.ListView2->topLevelItemCount(), 0);
-        QCOMPARE(readFile(app->path(QStringLiteral("peVO11111111.dat"))), friendFile);
+        QVERIFY2(app->errors[0].contains(problem), qPrintable(app->errors[0]));
+        QVERIFY2(app->errors[0].contains(file), qPrintable(app->errors[0]));
+        QVERIFY(again.flow().LoggedIn);
+        QVERIFY(again.btnRandom->isEnabled());
+        const int rows
+            = again.ListView1->topLevelItemCount() + again.ListView2->topLevelItemCount();
+        QCOMPARE(rows, 6);
+        const QStringList aside
+            = QDir(app->path(QString())).entryList({ file + QStringLiteral(".unreadable-*") });
+        QCOMPARE(aside.size(), content.isEmpty() ? 0 : 1);
+        if (!content.isEmpty())
+            QCOMPARE(readFile(app->path(aside[0])), content);
+
+        // The next save writes both files whole, and the next login reads them.
+        again.btnLogin->click();
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111_visited.dat"))));
+        app->errors.clear();
+        QVERIFY(login());
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(again.ListView1->topLevelItemCount() + again.ListView2->topLevelItemCount(), 6);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
+#include "site/loginmessages.h"
 #include "storage/scrambler.h"
 #include "tests/support/windowtest.h"
 
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(waitForPage(form));
         startLogin(form);
         QCOMPARE(app->errors.size(), 1);
-        QVERIFY2(app->errors[0].contains(QStringLiteral("nothing was filled in")),
+        QVERIFY2(app->errors[0].contains(QStringLiteral("아무것도 입력하지 않았습니다")),
             qPrintable(app->errors[0]));
         for (const ServedRequest &r : faulty->requests()) {
             QCOMPARE(r.method, QStringLiteral("GET"));
@@ -269,10 +270,35 @@ private slots:
             });
         startLogin(form);
         QVERIFY(waitUntil([&] { return !app->errors.isEmpty(); }));
-        QVERIFY2(app->errors[0].startsWith(QStringLiteral("The browser went to ")),
-            qPrintable(app->errors[0]));
+        QVERIFY2(app->errors[0].contains(QStringLiteral("브라우저가")), qPrintable(app->errors[0]));
         verifyLoggedOut(form);
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+    }
+
+    void aLinkFollowedWhileTheLoginPageLoadsNamesWhereTheBrowserWent()
+    {
+        TForm1 &form = openWithFaults({ QStringLiteral("/main2/login.asp=delay:2000") });
+        QVERIFY(waitForPage(form));
+        form.EmbeddedWB1->page()->runJavaScript(QStringLiteral(
+            "var a = document.createElement('a'); a.id = 'away'; a.href = '/common/main_news.asp';"
+            "a.textContent = 'away'; document.body.prepend(a);"));
+        actWhen(
+            &form, [&] { return form.flow().step() == LoginFlow::Step::LoginPage; },
+            [&] {
+                QVERIFY(waitUntil([&] {
+                    return form.EmbeddedWB1->lastNavigation().outcome != NavigationResult::Pending
+                        || clickInPage(*form.EmbeddedWB1, QStringLiteral("away"));
+                }));
+            });
+        startLogin(form);
+        QVERIFY(waitUntil([&] { return !app->errors.isEmpty(); }));
+        const QUrl news(QString::fromLatin1(faulty->endpoints().PortalBase)
+            + QStringLiteral("/common/main_news.asp"));
+        const QUrl login(QString::fromLatin1(faulty->endpoints().PortalBase)
+            + QStringLiteral("/main2/login.asp"));
+        QCOMPARE(app->errors[0], loginmessages::wentElsewhere(news, login));
+        QCOMPARE(form.btnLogin->text(), kLogin);
+        QVERIFY(form.Panel1->isVisibleTo(&form));
     }
 
     void aFailingLoginPageGivesTheNetworkReason_data()
@@ -306,9 +332,12 @@ private slots:
         QVERIFY(waitForPage(form));
         startLogin(form);
         QCOMPARE(app->errors.size(), 1);
-        const QString expected = QStringLiteral("Cannot open ")
-            + QString::fromLatin1(endpoints.PortalBase) + QStringLiteral("/main2/login.asp: ");
-        QVERIFY2(app->errors[0].startsWith(expected + reason), qPrintable(app->errors[0]));
+        const QString expected = loginmessages::cannotOpen(
+            QUrl(QString::fromLatin1(endpoints.PortalBase) + QStringLiteral("/main2/login.asp")),
+            reason);
+        QVERIFY2(
+            reason.isEmpty() ? app->errors[0].startsWith(expected) : app->errors[0] == expected,
+            qPrintable(app->errors[0]));
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(form.Panel1->isVisibleTo(&form));
@@ -323,8 +352,8 @@ private slots:
         startLogin(form);
         QVERIFY(waitUntil([&] { return !app->errors.isEmpty(); }, 20000));
         QCOMPARE(app->errors[0],
-            QString::fromLatin1(faulty->endpoints().MiniHomeBase) + kFriendPage
-                + QStringLiteral(" did not finish loading within 1.5 seconds"));
+            loginmessages::tooSlow(
+                QUrl(QString::fromLatin1(faulty->endpoints().MiniHomeBase) + kFriendPage), 1.5));
         verifyLoggedOut(form);
     }
 

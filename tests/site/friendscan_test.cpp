@@ -181,3 +181,29 @@ TEST(FriendScan, RandomPagesGiveTheLiteralRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FriendScan, OnlyTheFriendListsMarkupMakesAFriendPage)
+{
+    const struct {
+        const char *what;
+        QByteArray page;
+        bool expected;
+    } cases[] = {
+        { "the list with friends",
+            "<SELECT name=onedeg onchange=x>" + option("12345678", "가(나)") + "</SELECT>", true },
+        { "the list without friends", "<FORM><SELECT name=onedeg><OPTION value=\"\">x</OPTION>",
+            true },
+        { "an entry without the list around it", option("12345678", "가(나)"), true },
+        { "a busy service's page", "<HEAD></HEAD><BODY><P>잠시 후 다시</P></BODY>", false },
+        { "another selection list", "<SELECT name=bgm><OPTION value=off>x</OPTION></SELECT>",
+            false },
+        { "lower case markup", "<select name=onedeg>", false },
+        { "nothing", "", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pevo::isFriendPage(c.page), c.expected) << c.what;
+}
+
+} // namespace

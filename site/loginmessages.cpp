@@ -1,0 +1,70 @@
+#include "site/loginmessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pevo::loginmessages {
+
+QString cannotOpen(const QUrl &address, const QString &reason)
+{
+    return QStringLiteral("%1 페이지를 열 수 없습니다: %2").arg(address.toString(), reason);
+}
+
+QString wentElsewhere(const QUrl &shown, const QUrl &requested)
+{
+    return QStringLiteral("%1 페이지가 다 열리기 전에 브라우저가 %2(으)로 이동했습니다")
+        .arg(requested.toString(), shown.toString());
+}
+
+QString tooSlow(const QUrl &address, double seconds)
+{
+    return QStringLiteral("%1 페이지가 %2초 안에 다 열리지 않았습니다")
+        .arg(address.toString())
+        .arg(seconds);
+}
+
+QString notTheLoginPage(const QString &shown, const QString &loginPage)
+{
+    return QStringLiteral("브라우저에 로그인 페이지 %1 대신 %2이(가) 열려 있어 아무것도 입력하지 "
+                          "않았습니다")
+        .arg(loginPage, shown);
+}
+
+QString loginFailed()
+{
+    return QStringLiteral("로그인하지 못했습니다. ID와 패스워드를 확인하고 다시 로그인해 주세요");
+}
+
+QString noUserId(const QUrl &page)
+{
+    return QStringLiteral("%1 페이지에서 로그인한 사용자의 id를 찾을 수 없습니다. 잠시 후 다시 "
+                          "로그인해 주세요")
+        .arg(page.toString());
+}
+
+QString notTheFriendPage(const QUrl &page)
+{
+    return QStringLiteral("%1 페이지에 일촌 목록이 없습니다. 서비스가 바쁠 수 있으니 잠시 후 다시 "
+                          "로그인해 주세요")
+        .arg(page.toString());
+}
+
+QString keptListUnreadable(const QString &file, const QString &problem, const QString &movedTo)
+{
+    QString message
+        = QStringLiteral("저장된 목록 파일 %1을(를) 읽을 수 없습니다: %2")
+              .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), problem);
+    if (!movedTo.isEmpty())
+        message += QStringLiteral("\n그 파일은 %1(으)로 옮겨 두었습니다.")
+                       .arg(QDir::toNativeSeparators(movedTo));
+    return message + QStringLiteral("\n목록은 서비스의 일촌 목록으로 채웠습니다");
+}
+
+QString friendsNotUpdated(const QString &problem)
+{
+    return QStringLiteral("일촌 목록을 서비스에서 새로 읽지 못해 저장된 목록을 그대로 "
+                          "보여 드립니다: %1")
+        .arg(problem);
+}
+
+} // namespace pevo::loginmessages

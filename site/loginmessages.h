@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// What the login, the list loading and the logout tell the user when a page
+// or a kept list lets them down. The window speaks Korean.
+namespace pevo::loginmessages {
+
+QString cannotOpen(const QUrl &address, const QString &reason);
+QString wentElsewhere(const QUrl &shown, const QUrl &requested);
+QString tooSlow(const QUrl &address, double seconds);
+QString notTheLoginPage(const QString &shown, const QString &loginPage);
+QString loginFailed();
+QString noUserId(const QUrl &page);
+QString notTheFriendPage(const QUrl &page);
+// movedTo is empty when there was no file to move aside.
+QString keptListUnreadable(const QString &file, const QString &problem, const QString &movedTo);
+QString friendsNotUpdated(const QString &problem);
+
+} // namespace pevo::loginmessages
