@@ -1,0 +1,217 @@
+#include "lists/listundo.h"
+
+#include "lists/listview.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace pevo {
+namespace {
+
+QList<QTreeWidgetItem *> rowsOf(const ListView *list)
+{
+    QList<QTreeWidgetItem *> rows;
+    const int count = list->topLevelItemCount();
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append(list->topLevelItem(i));
+    return rows;
+}
+
+bool hasCells(const QTreeWidgetItem *row, const QList<QByteArray> &cells)
+{
+    return row && rowCells(row) == cells;
+}
+
+// Puts the list's rows in the given order, as one take and one insert.
+void setRows(ListView *list, const QList<QTreeWidgetItem *> &rows)
+{
+    list->invisibleRootItem()->takeChildren();
+    list->addTopLevelItems(rows);
+}
+
+// Rows that left source for target, as moves from the last one up; each
+// move's index is then the row's index before the change.
+void appendMoves(QList<ListChangeCommand::Move> &moves, ListView *source, ListView *target,
+    const QList<QTreeWidgetItem *> &sourceRows, const QSet<QTreeWidgetItem *> &nowInTarget,
+    QList<QTreeWidgetItem *> &simulatedSource, QList<QTreeWidgetItem *> &simulatedTarget)
+{
+    QList<QTreeWidgetItem *> kept;
+    kept.reserve(sourceRows.size());
+    QList<QTreeWidgetItem *> appended;
+    for (qsizetype index = sourceRows.size() - 1; index >= 0; --index) {
+        QTreeWidgetItem *row = sourceRows[index];
+        if (!nowInTarget.contains(row))
+            continue;
+        moves.append({ source, target, static_cast<int>(index), rowCells(row) });
+        appended.append(row);
+    }
+    for (QTreeWidgetItem *row : sourceRows) {
+        if (!nowInTarget.contains(row))
+            kept.append(row);
+    }
+    simulatedSource = kept;
+    simulatedTarget += appended;
+}
+
+// The reorder that turns simulated into actual, if they differ.
+bool appendReorder(QList<ListChangeCommand::Reorder> &reorders, ListView *list,
+    const QList<QTreeWidgetItem *> &simulated, const QList<QTreeWidgetItem *> &actual)
+{
+    if (simulated == actual)
+        return true;
+    if (simulated.size() != actual.size())
+        return false;
+    QHash<QTreeWidgetItem *, int> placeBefore;
+    placeBefore.reserve(simulated.size());
+    for (qsizetype i = 0; i < simulated.size(); ++i)
+        placeBefore.insert(simulated[i], static_cast<int>(i));
+    ListChangeCommand::Reorder reorder { list, {}, {} };
+    reorder.order.reserve(actual.size());
+    for (QTreeWidgetItem *row : actual) {
+        const auto found = placeBefore.constFind(row);
+        if (found == placeBefore.constEnd())
+            return false;
+        reorder.order.append(*found);
+    }
+    reorder.cells.reserve(simulated.size());
+    for (QTreeWidgetItem *row : simulated)
+        reorder.cells.append(rowCells(row));
+    reorders.append(std::move(reorder));
+    return true;
+}
+
+} // namespace
+
+QList<QByteArray> rowCells(const QTreeWidgetItem *row)
+{
+    QList<QByteArray> cells;
+    cells.reserve(row->columnCount());
+    for (int column = 0; column < row->columnCount(); ++column)
+        cells.append(ListView::rawText(row, column));
+    return cells;
+}
+
+ListsBefore::ListsBefore(ListView *friends, ListView *visited)
+    : m_friends(friends)
+    , m_visited(visited)
+    , m_friendRows(rowsOf(friends))
+    , m_visitedRows(rowsOf(visited))
+{
+}
+
+ListChangeCommand::ListChangeCommand(
+    ListChangeKind kind, QList<Move> moves, QList<Reorder> reorders, std::function<void()> changed)
+    : m_kind(kind)
+    , m_moves(std::move(moves))
+    , m_reorders(std::move(reorders))
+    , m_changed(std::move(changed))
+{
+}
+
+void ListChangeCommand::undo()
+{
+    m_done = false;
+    for (auto reorder = m_reorders.crbegin(); reorder != m_reorders.crend(); ++reorder) {
+        const QList<QTreeWidgetItem *> rows = rowsOf(reorder->list);
+        if (rows.size() != reorder->order.size())
+            return abandon();
+        QList<QTreeWidgetItem *> before(rows.size());
+        for (qsizetype place = 0; place < rows.size(); ++place) {
+            const int was = reorder->order[place];
+            if (!hasCells(rows[place], reorder->cells[was]))
+                return abandon();
+            before[was] = rows[place];
+        }
+        setRows(reorder->list, before);
+    }
+    for (auto move = m_moves.crbegin(); move != m_moves.crend(); ++move) {
+        const int last = move->to->topLevelItemCount() - 1;
+        if (last < 0 || !hasCells(move->to->topLevelItem(last), move->cells)
+            || move->index > move->from->topLevelItemCount())
+            return abandon();
+        move->from->insertTopLevelItem(move->index, move->to->takeTopLevelItem(last));
+    }
+    if (m_changed)
+        m_changed();
+}
+
+void ListChangeCommand::redo()
+{
+    // The change was made before the command was pushed.
+    if (m_done)
+        return;
+    m_done = true;
+    for (const Move &move : m_moves) {
+        if (!hasCells(move.from->topLevelItem(move.index), move.cells))
+            return abandon();
+        move.to->addTopLevelItem(move.from->takeTopLevelItem(move.index));
+    }
+    for (const Reorder &reorder : m_reorders) {
+        const QList<QTreeWidgetItem *> rows = rowsOf(reorder.list);
+        if (rows.size() != reorder.order.size())
+            return abandon();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!hasCells(rows[i], reorder.cells[i]))
+                return abandon();
+        }
+        QList<QTreeWidgetItem *> after;
+        after.reserve(rows.size());
+        for (int was : reorder.order)
+            after.append(rows[was]);
+        setRows(reorder.list, after);
+    }
+    if (m_changed)
+        m_changed();
+}
+
+void ListChangeCommand::abandon()
+{
+    setObsolete(true);
+    if (m_changed)
+        m_changed();
+}
+
+std::unique_ptr<ListChangeCommand> listChangeSince(
+    const ListsBefore &before, ListChangeKind kind, std::function<void()> changed)
+{
+    const QList<QTreeWidgetItem *> friendsNow = rowsOf(before.m_friends);
+    const QList<QTreeWidgetItem *> visitedNow = rowsOf(before.m_visited);
+    if (friendsNow == before.m_friendRows && visitedNow == before.m_visitedRows)
+        return nullptr;
+
+    const QSet<QTreeWidgetItem *> friendSetNow(friendsNow.begin(), friendsNow.end());
+    const QSet<QTreeWidgetItem *> visitedSetNow(visitedNow.begin(), visitedNow.end());
+    // The same rows, each in one list: anything else is no move.
+    QSet<QTreeWidgetItem *> all(before.m_friendRows.begin(), before.m_friendRows.end());
+    all.unite(QSet<QTreeWidgetItem *>(before.m_visitedRows.begin(), before.m_visitedRows.end()));
+    if (all.size() != before.m_friendRows.size() + before.m_visitedRows.size()
+        || friendsNow.size() + visitedNow.size() != all.size()
+        || friendSetNow.size() != friendsNow.size() || visitedSetNow.size() != visitedNow.size())
+        return nullptr;
+    for (QTreeWidgetItem *row : friendsNow + visitedNow) {
+        if (!all.contains(row))
+            return nullptr;
+    }
+
+    QList<ListChangeCommand::Move> moves;
+    QList<QTreeWidgetItem *> friends = before.m_friendRows;
+    QList<QTreeWidgetItem *> visited = before.m_visitedRows;
+    appendMoves(moves, before.m_friends, before.m_visited, before.m_friendRows, visitedSetNow,
+        friends, visited);
+    // Rows that came back from the visited list; those that were just moved
+    // there cannot be among them.
+    const QList<QTreeWidgetItem *> visitedBeforeBack = visited;
+    appendMoves(moves, before.m_visited, before.m_friends, visitedBeforeBack, friendSetNow, visited,
+        friends);
+
+    QList<ListChangeCommand::Reorder> reorders;
+    if (!appendReorder(reorders, before.m_friends, friends, friendsNow)
+        || !appendReorder(reorders, before.m_visited, visited, visitedNow))
+        return nullptr;
+    return std::make_unique<ListChangeCommand>(
+        kind, std::move(moves), std::move(reorders), std::move(changed));
+}
+
+} // namespace pevo
