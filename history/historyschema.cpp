@@ -27,6 +27,28 @@ const std::vector<std::vector<const char *>> &steps()
             " start TEXT NOT NULL)",
             // Covers the tooltips' lookup: count and last time per friend.
             "CREATE INDEX visit_member_tid_time ON visit (member, tid, time_ms)",
+            // Count and last time per friend, kept up to date by the
+            // triggers, so that the tooltips of a long list read one row per
+            // friend instead of every visit.
+            "CREATE TABLE friend_summary ("
+            " member BLOB NOT NULL,"
+            " tid BLOB NOT NULL,"
+            " last_ms INTEGER NOT NULL,"
+            " visits INTEGER NOT NULL,"
+            " PRIMARY KEY (member, tid)) WITHOUT ROWID",
+            "CREATE TRIGGER visit_added AFTER INSERT ON visit BEGIN"
+            " INSERT INTO friend_summary (member, tid, last_ms, visits)"
+            " VALUES (new.member, new.tid, new.time_ms, 1)"
+            " ON CONFLICT (member, tid) DO UPDATE"
+            " SET last_ms = max(last_ms, excluded.last_ms), visits = visits + 1;"
+            " END",
+            // A user may delete visits with an SQLite tool.
+            "CREATE TRIGGER visit_deleted AFTER DELETE ON visit BEGIN"
+            " DELETE FROM friend_summary WHERE member = old.member AND tid = old.tid;"
+            " INSERT INTO friend_summary (member, tid, last_ms, visits)"
+            " SELECT member, tid, max(time_ms), count(*) FROM visit"
+            " WHERE member = old.member AND tid = old.tid GROUP BY member, tid;"
+            " END",
         },
     };
     return all;

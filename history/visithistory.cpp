@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QSet>
 #include <QSqlError>
 #include <QVariant>
 #include <cerrno>
@@ -113,6 +114,10 @@ void VisitHistory::connect()
     // and a commit waits for no disk flush.
     if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
         fail(QStringLiteral("open"), reasonOf(query.lastError()));
+    // Up to 16 MB of pages, taken only as a long history needs them: the
+    // default 2 MB has a visit wait for the disk once the index outgrows it.
+    if (!query.exec(QStringLiteral("PRAGMA cache_size = -16384")))
+        fail(QStringLiteral("open"), reasonOf(query.lastError()));
 
     try {
         historyschema::migrate(m_db, version);
@@ -126,8 +131,8 @@ void VisitHistory::connect()
         fail(QStringLiteral("open"), reasonOf(m_insert.lastError()));
     m_lookup = QSqlQuery(m_db);
     m_lookup.setForwardOnly(true);
-    if (!m_lookup.prepare(QStringLiteral(
-            "SELECT count(*), max(time_ms) FROM visit WHERE member = ? AND tid = ?")))
+    if (!m_lookup.prepare(
+            QStringLiteral("SELECT tid, last_ms, visits FROM friend_summary WHERE member = ?")))
         fail(QStringLiteral("open"), reasonOf(m_lookup.lastError()));
 }
 
@@ -149,11 +154,16 @@ void VisitHistory::record(const Visit &visit)
 
 void VisitHistory::recordAll(const QList<Visit> &visits)
 {
+    recordMany(visits.size(), [&visits](qsizetype i) { return visits[i]; });
+}
+
+void VisitHistory::recordMany(qsizetype count, const std::function<Visit(qsizetype)> &visitAt)
+{
     if (!m_db.transaction())
         fail(QStringLiteral("record visits in"), reasonOf(m_db.lastError()));
     try {
-        for (const Visit &visit : visits)
-            insert(visit);
+        for (qsizetype i = 0; i < count; ++i)
+            insert(visitAt(i));
     } catch (const Error &) {
         m_db.rollback();
         throw;
@@ -165,26 +175,22 @@ void VisitHistory::recordAll(const QList<Visit> &visits)
 QHash<QByteArray, VisitSummary> VisitHistory::lookup(
     const QByteArray &memberId, const QList<QByteArray> &tids)
 {
+    // One pass over the member's friends: for a long list far cheaper than
+    // one query per row.
+    const QSet<QByteArray> wanted(tids.begin(), tids.end());
     QHash<QByteArray, VisitSummary> found;
-    // One read transaction: one snapshot, and one lock taken instead of one
-    // per friend.
-    if (!m_db.transaction())
-        fail(QStringLiteral("read"), reasonOf(m_db.lastError()));
-    for (const QByteArray &tid : tids) {
-        m_lookup.bindValue(0, blob(memberId));
-        m_lookup.bindValue(1, blob(tid));
-        if (!m_lookup.exec() || !m_lookup.next()) {
-            const QString reason = reasonOf(m_lookup.lastError());
-            m_lookup.finish();
-            m_db.rollback();
-            fail(QStringLiteral("read"), reason);
-        }
-        const int count = m_lookup.value(0).toInt();
-        if (count > 0)
-            found.insert(tid, { m_lookup.value(1).toLongLong(), count });
-        m_lookup.finish();
+    m_lookup.bindValue(0, blob(memberId));
+    if (!m_lookup.exec())
+        fail(QStringLiteral("read"), reasonOf(m_lookup.lastError()));
+    while (m_lookup.next()) {
+        const QByteArray tid = m_lookup.value(0).toByteArray();
+        if (wanted.contains(tid))
+            found.insert(tid, { m_lookup.value(1).toLongLong(), m_lookup.value(2).toInt() });
     }
-    m_db.commit();
+    const QSqlError error = m_lookup.lastError();
+    m_lookup.finish();
+    if (error.isValid())
+        fail(QStringLiteral("read"), reasonOf(error));
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -49,6 +50,9 @@ public:
 
     // Several visits in one transaction: for filling a history quickly.
     void recordAll(const QList<Visit> &visits);
+    // count visits made by visitAt(0) .. visitAt(count - 1), in one
+    // transaction, without holding them all at once.
+    void recordMany(qsizetype count, const std::function<Visit(qsizetype)> &visitAt);
 
 private:
     explicit VisitHistory(QString path);

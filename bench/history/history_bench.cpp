@@ -57,14 +57,11 @@ int main(int argc, char **argv)
     {
         QElapsedTimer timer;
         timer.start();
-        QList<pevo::Visit> visits;
-        visits.reserve(kStored);
-        for (int i = 0; i < kStored; ++i) {
+        history->recordMany(kStored, [&](qsizetype i) {
             const int f = static_cast<int>(random.bounded(kFriends));
-            visits.append({ kMember, tidOf(f), names[static_cast<size_t>(f)], start + i * 1000LL,
-                pevo::VisitStart::Random });
-        }
-        history->recordAll(visits);
+            return pevo::Visit { kMember, tidOf(f), names[static_cast<size_t>(f)],
+                start + i * 1000LL, pevo::VisitStart::Random };
+        });
         std::printf("set-up: %d visits stored in %.1f s\n", kStored, timer.elapsed() / 1000.0);
     }
 

@@ -184,6 +184,13 @@ private slots:
         QCOMPARE(
             raw.exec(QStringLiteral("SELECT length(name) FROM visit WHERE time_ms = 200")).toInt(),
             0);
+
+        // Visits deleted with another tool no longer count.
+        raw.exec(QStringLiteral("DELETE FROM visit WHERE time_ms = 300"));
+        raw.exec(QStringLiteral("DELETE FROM visit WHERE time_ms = 200"));
+        const auto left = history->lookup("me", { "1", "2" });
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.value("1"), (VisitSummary { 100, 1 }));
     }
 
     void exportsEveryVisitInTimeOrderAsCsv()
