@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QVariant>
@@ -22,6 +23,10 @@ namespace {
 // A visit waits at most this long for another program that holds the file:
 // the visit must not be held up, so a busy file counts as a failure.
 constexpr int kBusyTimeoutMs = 50;
+// Up to 16 MB of pages, taken only as a long history needs them: the
+// default 2 MB has a visit wait for the disk once the index outgrows it.
+constexpr int kCacheKiB = 16 * 1024;
+constexpr int kBatchCacheKiB = 512 * 1024;
 
 QString reasonOf(const QSqlError &error)
 {
@@ -114,9 +119,7 @@ void VisitHistory::connect()
     // and a commit waits for no disk flush.
     if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
         fail(QStringLiteral("open"), reasonOf(query.lastError()));
-    // Up to 16 MB of pages, taken only as a long history needs them: the
-    // default 2 MB has a visit wait for the disk once the index outgrows it.
-    if (!query.exec(QStringLiteral("PRAGMA cache_size = -16384")))
+    if (!query.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB)))
         fail(QStringLiteral("open"), reasonOf(query.lastError()));
 
     try {
@@ -159,6 +162,12 @@ void VisitHistory::recordAll(const QList<Visit> &visits)
 
 void VisitHistory::recordMany(qsizetype count, const std::function<Visit(qsizetype)> &visitAt)
 {
+    // A long batch spills pages out of a small cache into the WAL again and
+    // again; a bigger one for the batch's time keeps it to one write each.
+    QSqlQuery cache(m_db);
+    cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBatchCacheKiB));
+    const auto restoreCache = qScopeGuard(
+        [&cache] { cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB)); });
     if (!m_db.transaction())
         fail(QStringLiteral("record visits in"), reasonOf(m_db.lastError()));
     try {
