@@ -110,6 +110,17 @@ void VisitHistory::connect()
                 .arg(historyschema::currentVersion()));
     }
 
+    // Another program's database is no empty history, whatever its version.
+    if (version == 0) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            fail(QStringLiteral("open"), reasonOf(query.lastError()));
+        if (query.value(0).toInt() > 0)
+            fail(QStringLiteral("open"),
+                QStringLiteral(
+                    "it holds another database, not a visit history. It is left as it is."));
+        query.finish();
+    }
+
     if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next())
         fail(QStringLiteral("open"), reasonOf(query.lastError()));
     if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)

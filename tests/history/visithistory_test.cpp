@@ -123,6 +123,22 @@ private slots:
         QTest::newRow("header then garbage") << header;
     }
 
+    void refusesAnotherDatabaseUntouched()
+    {
+        {
+            RawDatabase raw(path());
+            raw.exec(QStringLiteral("CREATE TABLE visit (x)"));
+        }
+        const QByteArray before = readAll(path());
+        try {
+            VisitHistory::open(m_dir.path());
+            QFAIL("another database was opened");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("not a visit history")), error.what());
+        }
+        QCOMPARE(readAll(path()), before);
+    }
+
     void refusesADamagedFileUntouched()
     {
         QFETCH(QByteArray, bytes);
