@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class QTreeWidget;
+
 // Finding a friend by a part of the name as it is shown.
 namespace pevo {
 
@@ -16,5 +18,9 @@ bool friendNameMatches(QStringView name, QStringView query);
 
 // The indices of the names that match, in order.
 QList<int> matchingFriendRows(const QStringList &names, QStringView query);
+
+// Shows the rows of list whose shown name (column 0) matches query and hides
+// the others, touching only the rows that change. Returns how many match.
+int filterFriendRows(QTreeWidget *list, QStringView query);
 
 } // namespace pevo

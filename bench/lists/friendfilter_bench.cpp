@@ -63,20 +63,16 @@ int main(int argc, char **argv)
             timer.start();
             const QList<int> rows = pevo::matchingFriendRows(names, text);
             matchMs.push_back(timer.nsecsElapsed() / 1e6);
+            Q_UNUSED(rows);
 
-            std::vector<bool> shown(kRows, false);
-            for (int row : rows)
-                shown[static_cast<size_t>(row)] = true;
-            list.setUpdatesEnabled(false);
-            for (int i = 0; i < kRows; ++i)
-                list.topLevelItem(i)->setHidden(!shown[static_cast<size_t>(i)]);
-            list.setUpdatesEnabled(true);
+            timer.restart();
+            pevo::filterFriendRows(&list, text);
             QApplication::processEvents();
             shownMs.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
     std::printf("%zu keystrokes on a %d-row list; goal under 16 ms each\n", matchMs.size(), kRows);
     print("matching", matchMs);
-    print("matching, hiding rows, repaint", shownMs);
+    print("filterFriendRows and the repaint", shownMs);
     return 0;
 }
