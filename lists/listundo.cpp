@@ -82,6 +82,36 @@ bool appendReorder(QList<ListChangeCommand::Reorder> &reorders, ListView *list,
     return true;
 }
 
+// The usual change, told without hashing every row: rows left source, the
+// others keeping their order, and were appended to target from the last one
+// up, target's rows staying as they were. False for any other change.
+bool plainMoves(QList<ListChangeCommand::Move> &moves, ListView *source, ListView *target,
+    const QList<QTreeWidgetItem *> &source0, const QList<QTreeWidgetItem *> &source1,
+    const QList<QTreeWidgetItem *> &target0, const QList<QTreeWidgetItem *> &target1)
+{
+    const qsizetype moved = target1.size() - target0.size();
+    if (moved <= 0 || source0.size() - source1.size() != moved
+        || !std::equal(target0.begin(), target0.end(), target1.begin()))
+        return false;
+    QList<int> removed;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < source0.size(); ++i) {
+        if (kept < source1.size() && source0[i] == source1[kept])
+            ++kept;
+        else
+            removed.append(static_cast<int>(i));
+    }
+    if (kept != source1.size() || removed.size() != moved)
+        return false;
+    for (qsizetype k = 0; k < moved; ++k) {
+        if (target1[target0.size() + k] != source0[removed[moved - 1 - k]])
+            return false;
+    }
+    for (qsizetype k = moved - 1; k >= 0; --k)
+        moves.append({ source, target, removed[k], rowCells(source0[removed[k]]) });
+    return true;
+}
+
 } // namespace
 
 QList<QByteArray> rowCells(const QTreeWidgetItem *row)
@@ -180,6 +210,14 @@ std::unique_ptr<ListChangeCommand> listChangeSince(
     const QList<QTreeWidgetItem *> visitedNow = rowsOf(before.m_visited);
     if (friendsNow == before.m_friendRows && visitedNow == before.m_visitedRows)
         return nullptr;
+
+    QList<ListChangeCommand::Move> plain;
+    if (plainMoves(plain, before.m_friends, before.m_visited, before.m_friendRows, friendsNow,
+            before.m_visitedRows, visitedNow)
+        || plainMoves(plain, before.m_visited, before.m_friends, before.m_visitedRows, visitedNow,
+            before.m_friendRows, friendsNow))
+        return std::make_unique<ListChangeCommand>(
+            kind, std::move(plain), QList<ListChangeCommand::Reorder> {}, std::move(changed));
 
     const QSet<QTreeWidgetItem *> friendSetNow(friendsNow.begin(), friendsNow.end());
     const QSet<QTreeWidgetItem *> visitedSetNow(visitedNow.begin(), visitedNow.end());

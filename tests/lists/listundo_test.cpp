@@ -190,6 +190,27 @@ private slots:
         QCOMPARE(l.contents(), allBack);
     }
 
+    // Rows moved first to last, not as the lists move them: told as moves
+    // and a new order of the visited list, and still undone exactly.
+    void rowsMovedInAnotherOrderAreUndoneExactly()
+    {
+        Lists l;
+        const auto start = l.contents();
+        const pevo::ListsBefore before(l.friends, l.visited);
+        l.visited->addTopLevelItem(l.friends->takeTopLevelItem(1));
+        l.visited->addTopLevelItem(l.friends->takeTopLevelItem(2));
+        const auto after = l.contents();
+        auto command = pevo::listChangeSince(before, ListChangeKind::MenuMove, l.counters());
+        QVERIFY(command);
+        QCOMPARE(command->moves().size(), 2);
+        QCOMPARE(command->reorders().size(), 1);
+        l.stack.push(command.release());
+        l.stack.undo();
+        QCOMPARE(l.contents(), start);
+        l.stack.redo();
+        QCOMPARE(l.contents(), after);
+    }
+
     void aChangeThatMovedNothingIsNoCommand()
     {
         Lists l;
