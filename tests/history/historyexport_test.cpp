@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 using pevo::Error;
 using pevo::VisitHistory;
@@ -95,6 +97,29 @@ private slots:
             }
         }
         QCOMPARE(readAll(m_target), QByteArray("old"));
+    }
+
+    void aDashWritesToStandardOutput()
+    {
+        VisitHistory::open(m_folder)->record({ "1", "2", "n", 0, pevo::VisitStart::Enter });
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        QFile out(m_target);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        ::dup2(out.handle(), STDOUT_FILENO);
+        QString failure;
+        try {
+            pevo::exportHistory(m_folder, QStringLiteral("-"));
+        } catch (const Error &error) {
+            failure = error.message();
+        }
+        std::fflush(stdout);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        QCOMPARE(failure, QString());
+        QCOMPARE(readAll(m_target),
+            QByteArray("member_id,friend_tid,name,time,how\r\n"
+                       "1,2,n,1970-01-01T00:00:00.000Z,enter\r\n"));
     }
 
     void aTargetInAMissingFolderIsAnError()
