@@ -82,6 +82,98 @@ bool appendReorder(QList<ListChangeCommand::Reorder> &reorders, ListView *list,
     return true;
 }
 
+using Moves = QList<ListChangeCommand::Move>;
+
+// Runs of moves this long are made on whole lists, one take and one insert
+// per list, instead of a model change per row. Either way, nothing moves
+// unless every row is found where the change left it.
+constexpr qsizetype kBulkMoves = 64;
+
+bool sameLists(const ListChangeCommand::Move &a, const ListChangeCommand::Move &b)
+{
+    return a.from == b.from && a.to == b.to;
+}
+
+// The run of moves between the same two lists that ends at end or begins
+// at begin.
+qsizetype runStart(const Moves &moves, qsizetype end)
+{
+    qsizetype begin = end - 1;
+    while (begin > 0 && sameLists(moves[begin - 1], moves[end - 1]))
+        --begin;
+    return begin;
+}
+
+qsizetype runEnd(const Moves &moves, qsizetype begin)
+{
+    qsizetype end = begin + 1;
+    while (end < moves.size() && sameLists(moves[end], moves[begin]))
+        ++end;
+    return end;
+}
+
+bool undoEach(const Moves &moves, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = end - 1; i >= begin; --i) {
+        const ListChangeCommand::Move &move = moves[i];
+        const int last = move.to->topLevelItemCount() - 1;
+        if (last < 0 || !hasCells(move.to->topLevelItem(last), move.cells)
+            || move.index > move.from->topLevelItemCount())
+            return false;
+        move.from->insertTopLevelItem(move.index, move.to->takeTopLevelItem(last));
+    }
+    return true;
+}
+
+bool undoRun(const Moves &moves, qsizetype begin, qsizetype end)
+{
+    ListView *from = moves[begin].from;
+    ListView *to = moves[begin].to;
+    QList<QTreeWidgetItem *> toRows = rowsOf(to);
+    QList<QTreeWidgetItem *> fromRows = rowsOf(from);
+    const qsizetype count = end - begin;
+    if (toRows.size() < count)
+        return false;
+    for (qsizetype i = end - 1; i >= begin; --i) {
+        QTreeWidgetItem *row = toRows[toRows.size() - count + (i - begin)];
+        if (!hasCells(row, moves[i].cells) || moves[i].index > fromRows.size())
+            return false;
+        fromRows.insert(moves[i].index, row);
+    }
+    toRows.resize(toRows.size() - count);
+    setRows(to, toRows);
+    setRows(from, fromRows);
+    return true;
+}
+
+bool redoEach(const Moves &moves, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        const ListChangeCommand::Move &move = moves[i];
+        if (!hasCells(move.from->topLevelItem(move.index), move.cells))
+            return false;
+        move.to->addTopLevelItem(move.from->takeTopLevelItem(move.index));
+    }
+    return true;
+}
+
+bool redoRun(const Moves &moves, qsizetype begin, qsizetype end)
+{
+    ListView *from = moves[begin].from;
+    ListView *to = moves[begin].to;
+    QList<QTreeWidgetItem *> fromRows = rowsOf(from);
+    QList<QTreeWidgetItem *> toRows = rowsOf(to);
+    for (qsizetype i = begin; i < end; ++i) {
+        const int index = moves[i].index;
+        if (index < 0 || index >= fromRows.size() || !hasCells(fromRows[index], moves[i].cells))
+            return false;
+        toRows.append(fromRows.takeAt(index));
+    }
+    setRows(from, fromRows);
+    setRows(to, toRows);
+    return true;
+}
+
 // The usual change, told without hashing every row: rows left source, the
 // others keeping their order, and were appended to target from the last one
 // up, target's rows staying as they were. False for any other change.
@@ -156,12 +248,12 @@ void ListChangeCommand::undo()
         }
         setRows(reorder->list, before);
     }
-    for (auto move = m_moves.crbegin(); move != m_moves.crend(); ++move) {
-        const int last = move->to->topLevelItemCount() - 1;
-        if (last < 0 || !hasCells(move->to->topLevelItem(last), move->cells)
-            || move->index > move->from->topLevelItemCount())
+    for (qsizetype end = m_moves.size(); end > 0;) {
+        const qsizetype begin = runStart(m_moves, end);
+        if (!(end - begin >= kBulkMoves ? undoRun(m_moves, begin, end)
+                                        : undoEach(m_moves, begin, end)))
             return abandon();
-        move->from->insertTopLevelItem(move->index, move->to->takeTopLevelItem(last));
+        end = begin;
     }
     if (m_changed)
         m_changed();
@@ -173,10 +265,12 @@ void ListChangeCommand::redo()
     if (m_done)
         return;
     m_done = true;
-    for (const Move &move : m_moves) {
-        if (!hasCells(move.from->topLevelItem(move.index), move.cells))
+    for (qsizetype begin = 0; begin < m_moves.size();) {
+        const qsizetype end = runEnd(m_moves, begin);
+        if (!(end - begin >= kBulkMoves ? redoRun(m_moves, begin, end)
+                                        : redoEach(m_moves, begin, end)))
             return abandon();
-        move.to->addTopLevelItem(move.from->takeTopLevelItem(move.index));
+        begin = end;
     }
     for (const Reorder &reorder : m_reorders) {
         const QList<QTreeWidgetItem *> rows = rowsOf(reorder.list);

@@ -211,6 +211,41 @@ private slots:
         QCOMPARE(l.contents(), after);
     }
 
+    // Long runs of moves are made on whole lists; the rows still go back to
+    // their places.
+    void longChangesAreUndoneInTurn()
+    {
+        Lists l;
+        for (int i = 0; i < 150; ++i)
+            l.friends->addFriend(
+                { "n" + QByteArray::number((i * 37) % 150), QByteArray::number(i) });
+        QList<int> many;
+        for (int i = 3; i < 150; i += 2)
+            many.append(i);
+        const auto start = l.contents();
+        const pevo::ListsBefore beforeMove(l.friends, l.visited);
+        l.select(l.friends, many);
+        l.lists.moveSelectedToVisited();
+        auto move = pevo::listChangeSince(beforeMove, ListChangeKind::MenuMove, l.counters());
+        QVERIFY(move);
+        QVERIFY(move->moves().size() >= 64);
+        l.stack.push(move.release());
+        const auto moved = l.contents();
+        QVERIFY(l.change(4, ListChangeKind::AllBack));
+        const auto allBack = l.contents();
+
+        l.stack.undo();
+        QCOMPARE(l.contents(), moved);
+        l.verifyCounters();
+        l.stack.undo();
+        QCOMPARE(l.contents(), start);
+        l.stack.redo();
+        QCOMPARE(l.contents(), moved);
+        l.stack.redo();
+        QCOMPARE(l.contents(), allBack);
+        l.verifyCounters();
+    }
+
     void aChangeThatMovedNothingIsNoCommand()
     {
         Lists l;
