@@ -27,6 +27,9 @@ constexpr int kBusyTimeoutMs = 50;
 // default 2 MB has a visit wait for the disk once the index outgrows it.
 constexpr int kCacheKiB = 16 * 1024;
 constexpr int kBatchCacheKiB = 512 * 1024;
+// Fewer friends than this are looked up one by one (a tooltip for the row
+// under the pointer); more in one pass over all of the member's friends.
+constexpr qsizetype kOneByOne = 64;
 
 QString reasonOf(const QSqlError &error)
 {
@@ -78,6 +81,7 @@ VisitHistory::~VisitHistory()
     // The driver's statements must be gone before the connection is.
     m_insert = QSqlQuery();
     m_lookup = QSqlQuery();
+    m_lookupOne = QSqlQuery();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -148,6 +152,11 @@ void VisitHistory::connect()
     if (!m_lookup.prepare(
             QStringLiteral("SELECT tid, last_ms, visits FROM friend_summary WHERE member = ?")))
         fail(QStringLiteral("open"), reasonOf(m_lookup.lastError()));
+    m_lookupOne = QSqlQuery(m_db);
+    m_lookupOne.setForwardOnly(true);
+    if (!m_lookupOne.prepare(QStringLiteral(
+            "SELECT last_ms, visits FROM friend_summary WHERE member = ? AND tid = ?")))
+        fail(QStringLiteral("open"), reasonOf(m_lookupOne.lastError()));
 }
 
 void VisitHistory::insert(const Visit &visit)
@@ -195,10 +204,23 @@ void VisitHistory::recordMany(qsizetype count, const std::function<Visit(qsizety
 QHash<QByteArray, VisitSummary> VisitHistory::lookup(
     const QByteArray &memberId, const QList<QByteArray> &tids)
 {
+    QHash<QByteArray, VisitSummary> found;
+    if (tids.size() < kOneByOne) {
+        for (const QByteArray &tid : tids) {
+            m_lookupOne.bindValue(0, blob(memberId));
+            m_lookupOne.bindValue(1, blob(tid));
+            if (!m_lookupOne.exec())
+                fail(QStringLiteral("read"), reasonOf(m_lookupOne.lastError()));
+            if (m_lookupOne.next())
+                found.insert(
+                    tid, { m_lookupOne.value(0).toLongLong(), m_lookupOne.value(1).toInt() });
+            m_lookupOne.finish();
+        }
+        return found;
+    }
     // One pass over the member's friends: for a long list far cheaper than
     // one query per row.
     const QSet<QByteArray> wanted(tids.begin(), tids.end());
-    QHash<QByteArray, VisitSummary> found;
     m_lookup.bindValue(0, blob(memberId));
     if (!m_lookup.exec())
         fail(QStringLiteral("read"), reasonOf(m_lookup.lastError()));

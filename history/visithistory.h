@@ -65,6 +65,7 @@ private:
     QSqlDatabase m_db;
     QSqlQuery m_insert;
     QSqlQuery m_lookup;
+    QSqlQuery m_lookupOne;
 };
 
 } // namespace pevo

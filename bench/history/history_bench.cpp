@@ -1,6 +1,6 @@
 // Time of recording one visit in a history of 1,000,000 visits (median and
 // slowest of 1,000), and of the tooltips' lookup for a list of 10,000
-// friends. The history is built in a temporary folder, in one transaction.
+// friends and for one row. The history is built in a temporary folder, in one transaction.
 
 #include "history/visithistory.h"
 #include "platform/codepage.h"
@@ -90,5 +90,15 @@ int main(int argc, char **argv)
     }
     print("lookup for a 10,000-row list", lookupMs, "once per list fill");
     std::printf("(%lld of %d friends visited)\n", static_cast<long long>(found), kFriends);
+
+    std::vector<double> oneMs;
+    for (int i = 0; i < kRecords; ++i) {
+        const QByteArray tid = tidOf(static_cast<int>(random.bounded(kFriends)));
+        QElapsedTimer timer;
+        timer.start();
+        history->lookup(kMember, { tid });
+        oneMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    print("lookup for the row under the pointer", oneMs, "one tooltip");
     return 0;
 }

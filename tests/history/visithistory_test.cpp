@@ -209,6 +209,45 @@ private slots:
         QCOMPARE(left.value("1"), (VisitSummary { 100, 1 }));
     }
 
+    // A few friends are looked up one by one, a long list in one pass.
+    void looksUpShortAndLongListsAlike_data()
+    {
+        QTest::addColumn<int>("friends");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a few") << 5;
+        QTest::newRow("a long list") << 300;
+    }
+
+    void looksUpShortAndLongListsAlike()
+    {
+        QFETCH(int, friends);
+        const auto history = VisitHistory::open(m_dir.path());
+        // Friend i visited i % 3 times, last at time i * 10 + 2.
+        QList<Visit> visits;
+        for (int i = 0; i < 300; ++i) {
+            for (int n = 0; n < i % 3; ++n)
+                visits.append(
+                    { "me", QByteArray::number(i), "n", i * 10 + n + 1, VisitStart::Random });
+            visits.append({ "other", QByteArray::number(i), "n", 99999, VisitStart::Random });
+        }
+        history->recordAll(visits);
+        QList<QByteArray> tids;
+        for (int i = 0; i < friends; ++i)
+            tids.append(QByteArray::number(299 - i));
+        tids.append("unknown");
+        const auto found = history->lookup("me", tids);
+        int expected = 0;
+        for (int i = 299; i > 299 - friends; --i) {
+            if (i % 3 == 0) {
+                QVERIFY(!found.contains(QByteArray::number(i)));
+                continue;
+            }
+            ++expected;
+            QCOMPARE(found.value(QByteArray::number(i)), (VisitSummary { i * 10 + i % 3, i % 3 }));
+        }
+        QCOMPARE(found.size(), expected);
+    }
+
     void exportsEveryVisitInTimeOrderAsCsv()
     {
         const auto history = VisitHistory::open(m_dir.path());
