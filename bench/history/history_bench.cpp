@@ -1,6 +1,7 @@
 // Time of recording one visit in a history of 1,000,000 visits (median and
 // slowest of 1,000), and of the tooltips' lookup for a list of 10,000
-// friends and for one row. The history is built in a temporary folder, in one transaction.
+// friends and for one row. The history is built in a temporary folder, in
+// one transaction.
 
 #include "history/visithistory.h"
 #include "platform/codepage.h"
