@@ -1,0 +1,89 @@
+#include "history/historyschema.h"
+
+#include "platform/error.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <vector>
+
+namespace pevo::historyschema {
+namespace {
+
+// Step i takes a file from version i to version i + 1. Steps are only ever
+// appended: a released step never changes.
+const std::vector<std::vector<const char *>> &steps()
+{
+    static const std::vector<std::vector<const char *>> all {
+        {
+            // The ids and the name are BLOBs: they are CP949 bytes, and a
+            // TEXT column would have SQLite treat them as UTF-8.
+            "CREATE TABLE visit ("
+            " id INTEGER PRIMARY KEY,"
+            " member BLOB NOT NULL,"
+            " tid BLOB NOT NULL,"
+            " name BLOB NOT NULL,"
+            " time_ms INTEGER NOT NULL,"
+            " start TEXT NOT NULL)",
+            // Covers the tooltips' lookup: count and last time per friend.
+            "CREATE INDEX visit_member_tid_time ON visit (member, tid, time_ms)",
+            // Count and last time per friend, kept up to date by the
+            // triggers, so that the tooltips of a long list read one row per
+            // friend instead of every visit.
+            "CREATE TABLE friend_summary ("
+            " member BLOB NOT NULL,"
+            " tid BLOB NOT NULL,"
+            " last_ms INTEGER NOT NULL,"
+            " visits INTEGER NOT NULL,"
+            " PRIMARY KEY (member, tid)) WITHOUT ROWID",
+            "CREATE TRIGGER visit_added AFTER INSERT ON visit BEGIN"
+            " INSERT INTO friend_summary (member, tid, last_ms, visits)"
+            " VALUES (new.member, new.tid, new.time_ms, 1)"
+            " ON CONFLICT (member, tid) DO UPDATE"
+            " SET last_ms = max(last_ms, excluded.last_ms), visits = visits + 1;"
+            " END",
+            // A user may delete visits with an SQLite tool.
+            "CREATE TRIGGER visit_deleted AFTER DELETE ON visit BEGIN"
+            " DELETE FROM friend_summary WHERE member = old.member AND tid = old.tid;"
+            " INSERT INTO friend_summary (member, tid, last_ms, visits)"
+            " SELECT member, tid, max(time_ms), count(*) FROM visit"
+            " WHERE member = old.member AND tid = old.tid GROUP BY member, tid;"
+            " END",
+        },
+    };
+    return all;
+}
+
+void exec(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw Error(query.lastError().text());
+}
+
+} // namespace
+
+int currentVersion()
+{
+    return static_cast<int>(steps().size());
+}
+
+void migrate(QSqlDatabase &db, int from)
+{
+    for (int version = from; version < currentVersion(); ++version) {
+        if (!db.transaction())
+            throw Error(db.lastError().text());
+        try {
+            for (const char *statement : steps()[static_cast<size_t>(version)])
+                exec(db, QString::fromLatin1(statement));
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        } catch (const Error &) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit())
+            throw Error(db.lastError().text());
+    }
+}
+
+} // namespace pevo::historyschema

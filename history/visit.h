@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace pevo {
+
+// What started a visit.
+enum class VisitStart { Random, DoubleClick, Enter, Menu };
+
+// One visit as the history keeps it. The ids and the name are the bytes the
+// lists hold (CP949), so that they come back exactly as they were.
+struct Visit {
+    QByteArray memberId; // the signed-in user's tid
+    QByteArray tid;
+    QByteArray name;
+    qint64 utcMs = 0; // milliseconds since the epoch, UTC
+    VisitStart start = VisitStart::Random;
+
+    friend bool operator==(const Visit &, const Visit &) = default;
+};
+
+// The short text stored for each start: "random", "double-click", "enter",
+// "menu".
+QString visitStartText(VisitStart start);
+std::optional<VisitStart> visitStartFromText(const QString &text);
+
+} // namespace pevo

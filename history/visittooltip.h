@@ -1,0 +1,22 @@
+#pragma once
+
+#include "history/visithistory.h"
+
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+namespace pevo {
+
+// "마지막 방문: 2026-12-15 21:03 · 3번째": the last visit in zone's time and
+// how many visits there have been.
+QString lastVisitText(const VisitSummary &summary, const QTimeZone &zone);
+
+// A row's whole tooltip: the name as read when it differs from the name
+// shown (as the lists show it today), then the last visit when there is one;
+// empty when there is neither.
+QString friendTooltip(const QString &rawName, const QString &shownName,
+    const std::optional<VisitSummary> &summary,
+    const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+} // namespace pevo

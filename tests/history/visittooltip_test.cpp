@@ -1,0 +1,66 @@
+#include "history/visittooltip.h"
+
+#include <QTest>
+
+using pevo::VisitSummary;
+
+class VisitTooltipTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lastVisitInLocalTime_data()
+    {
+        QTest::addColumn<qint64>("utcMs");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QTimeZone>("zone");
+        QTest::addColumn<QString>("text");
+        const qint64 evening = 1797336180000; // 2026-12-15 12:03 UTC
+        QTest::newRow("Seoul") << evening << 3 << QTimeZone(9 * 3600)
+                               << QStringLiteral("마지막 방문: 2026-12-15 21:03 · 3번째");
+        QTest::newRow("UTC") << evening + 59999 << 1 << QTimeZone::utc()
+                             << QStringLiteral("마지막 방문: 2026-12-15 12:03 · 1번째");
+        QTest::newRow("day before") << evening << 12 << QTimeZone(-13 * 3600)
+                                    << QStringLiteral("마지막 방문: 2026-12-14 23:03 · 12번째");
+        QTest::newRow("new year") << qint64(1798729200000) << 1000 << QTimeZone(9 * 3600)
+                                  << QStringLiteral("마지막 방문: 2027-01-01 00:00 · 1000번째");
+    }
+
+    void lastVisitInLocalTime()
+    {
+        QFETCH(qint64, utcMs);
+        QFETCH(int, count);
+        QFETCH(QTimeZone, zone);
+        QFETCH(QString, text);
+        QCOMPARE(pevo::lastVisitText({ utcMs, count }, zone), text);
+    }
+
+    void tooltipJoinsTheRawNameAndTheLastVisit_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("tooltip");
+        const QString visit = QStringLiteral("마지막 방문: 2026-12-15 21:03 · 2번째");
+        QTest::newRow("neither") << QStringLiteral("a") << QStringLiteral("a") << 0 << QString();
+        QTest::newRow("raw name only") << QStringLiteral("톰&amp;제리") << QStringLiteral("톰&제리")
+                                       << 0 << QStringLiteral("톰&amp;제리");
+        QTest::newRow("visit only") << QStringLiteral("a") << QStringLiteral("a") << 2 << visit;
+        QTest::newRow("both") << QStringLiteral("톰&amp;제리") << QStringLiteral("톰&제리") << 2
+                              << QStringLiteral("톰&amp;제리\n") + visit;
+    }
+
+    void tooltipJoinsTheRawNameAndTheLastVisit()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        QFETCH(int, count);
+        QFETCH(QString, tooltip);
+        std::optional<VisitSummary> summary;
+        if (count > 0)
+            summary = VisitSummary { 1797336180000, count };
+        QCOMPARE(pevo::friendTooltip(raw, shown, summary, QTimeZone(9 * 3600)), tooltip);
+    }
+};
+
+QTEST_GUILESS_MAIN(VisitTooltipTest)
+#include "visittooltip_test.moc"
