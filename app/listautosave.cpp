@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QAbstractItemModel>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace pevo {
@@ -13,6 +14,12 @@ ListAutosave::ListAutosave(Hooks hooks, QObject *parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ListAutosave::writeNow);
+    connect(&m_writing, &QFutureWatcherBase::finished, this, &ListAutosave::written);
+}
+
+ListAutosave::~ListAutosave()
+{
+    m_writing.waitForFinished();
 }
 
 void ListAutosave::watch(QAbstractItemModel *model)
@@ -31,14 +38,23 @@ void ListAutosave::changed()
         return;
     int delay = kDelayMs;
     if (m_sinceWrite.isValid())
-        delay = std::max<qint64>(delay, kMinimumIntervalMs - m_sinceWrite.elapsed());
+        delay = int(std::max<qint64>(delay, kMinimumIntervalMs - m_sinceWrite.elapsed()));
     m_timer.start(delay);
+}
+
+void ListAutosave::finishWriting()
+{
+    if (!m_writing.isRunning())
+        return;
+    m_writing.waitForFinished();
+    written();
 }
 
 void ListAutosave::writeNow()
 {
-    if (m_hooks.busy()) {
-        // The sequence saves or drops the lists itself; look again after it.
+    // The sequence saves or drops the lists itself, and a write under way
+    // finishes first; look again after either.
+    if (m_hooks.busy() || m_writing.isRunning()) {
         m_timer.start(kMinimumIntervalMs);
         return;
     }
@@ -46,14 +62,29 @@ void ListAutosave::writeNow()
         return;
     m_sinceWrite.start();
     ++m_writes;
-    try {
-        m_hooks.write();
-        m_failureReported = false;
-    } catch (const Error &error) {
-        if (!m_failureReported) {
-            m_failureReported = true;
-            m_hooks.report(error.message());
+    m_writing.setFuture(QtConcurrent::run([job = m_hooks.prepare()]() -> std::optional<QString> {
+        try {
+            job();
+            return std::nullopt;
+        } catch (const Error &error) {
+            return error.message();
         }
+    }));
+}
+
+void ListAutosave::written()
+{
+    const QFuture<std::optional<QString>> future = m_writing.future();
+    if (!future.isValid() || future.resultCount() == 0)
+        return;
+    const std::optional<QString> failure = future.result();
+    // Taken once: finishWriting and the finished signal may both get here.
+    m_writing.setFuture(QFuture<std::optional<QString>>());
+    if (!failure) {
+        m_failureReported = false;
+    } else if (!m_failureReported) {
+        m_failureReported = true;
+        m_hooks.report(*failure);
     }
 }
 

@@ -75,8 +75,16 @@ void saveListView(const ListView &list, const QString &path)
     SaveListFile(describe(list), path);
 }
 
-void saveListViewPair(const ListView &friends, const QString &friendsPath,
+std::function<void()> listViewPairSaver(const ListView &friends, const QString &friendsPath,
     const ListView &visited, const QString &visitedPath)
+{
+    return [friends = describe(friends), friendsPath, visited = describe(visited), visitedPath] {
+        SaveListFilePair(friends, friendsPath, visited, visitedPath);
+    };
+}
+
+void saveListViewPair(const ListView &friends, const QString &friendsPath, const ListView &visited,
+    const QString &visitedPath)
 {
     SaveListFilePair(describe(friends), friendsPath, describe(visited), visitedPath);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace pevo {
 
@@ -10,8 +11,12 @@ class ListView;
 // load applies what it read even when it fails part way, then rethrows.
 void saveListView(const ListView &list, const QString &path);
 void loadListView(ListView &list, const QString &path);
-// Saves the friend and visited lists as one pair (see SaveListFilePair).
-void saveListViewPair(const ListView &friends, const QString &friendsPath,
+// Takes both lists as they are now and returns the job that saves them as
+// one pair; the job touches no widget, so it may run on another thread.
+std::function<void()> listViewPairSaver(const ListView &friends, const QString &friendsPath,
     const ListView &visited, const QString &visitedPath);
+// Saves the friend and visited lists as one pair (see SaveListFilePair).
+void saveListViewPair(const ListView &friends, const QString &friendsPath, const ListView &visited,
+    const QString &visitedPath);
 
 } // namespace pevo

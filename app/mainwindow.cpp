@@ -131,12 +131,18 @@ void TForm1::createControls()
     m_lists->visit = [this](const QByteArray &tid) { VisitPerson(tid); };
     m_flow
         = std::make_unique<LoginFlow>(*EmbeddedWB1, m_endpoints, static_cast<LoginHost &>(*this));
-    m_autosave = new ListAutosave({
-                                      [this] { return m_flow->shouldSaveLists(); },
-                                      [this] { return m_flow->isBusy(); },
-                                      [this] { m_flow->saveLists(); },
-                                      [this](const QString &message) { m_reportError(message); },
-                                  },
+    m_autosave = new ListAutosave(
+        {
+            [this] { return m_flow->shouldSaveLists(); },
+            [this] { return m_flow->isBusy(); },
+            [this] {
+                const QByteArray &id = m_flow->MyUserId;
+                const QDir here = QDir::current();
+                return listViewPairSaver(*ListView1, here.absoluteFilePath(friendListFileName(id)),
+                    *ListView2, here.absoluteFilePath(visitedListFileName(id)));
+            },
+            [this](const QString &message) { m_reportError(message); },
+        },
         this);
     m_autosave->watch(ListView1->model());
     m_autosave->watch(ListView2->model());
@@ -384,6 +390,7 @@ QString TForm1::setKeptListAside(KeptList list, const QByteArray &userId)
 
 void TForm1::saveKeptLists(const QByteArray &userId)
 {
+    m_autosave->finishWriting();
     saveListViewPair(
         *ListView1, friendListFileName(userId), *ListView2, visitedListFileName(userId));
 }

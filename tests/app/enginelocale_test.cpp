@@ -1,8 +1,12 @@
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
+#include "lists/listview.h"
 #include "tests/support/pagescript.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -51,6 +55,30 @@ private slots:
             20000);
         QVERIFY2(text.contains(QStringLiteral("사이트에 연결할 수 없음")), qPrintable(text));
         QVERIFY(evaluate(page, QStringLiteral("navigator.language")).toString().startsWith("ko"));
+    }
+
+    void theEngineMenuIsKoreanAndTheWindowsFixedTextsAreNot()
+    {
+        QVERIFY(pevo::useKoreanEngineTexts());
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QCOMPARE(page.action(QWebEnginePage::Back)->text(), QStringLiteral("뒤로"));
+        QCOMPARE(page.action(QWebEnginePage::Copy)->text(), QStringLiteral("복사"));
+        // Entries the engine's translation lacks under the menu's context.
+        QCOMPARE(page.action(QWebEnginePage::CopyLinkToClipboard)->text(),
+            QStringLiteral("링크 주소 복사"));
+        QCOMPARE(page.action(QWebEnginePage::SelectAll)->text(), QStringLiteral("모두 선택"));
+
+        // The question and the error box keep their English buttons.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QString(),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
+        QCOMPARE(
+            box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+        pevo::ListView list;
+        QCOMPARE(list.headerItem()->text(0), QStringLiteral("Name"));
+        QCOMPARE(list.headerItem()->text(1), QStringLiteral("Tid"));
     }
 };
 

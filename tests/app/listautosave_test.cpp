@@ -4,6 +4,10 @@
 
 #include <QStandardItemModel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 using namespace pevo;
 
@@ -15,17 +19,19 @@ class ListAutosaveTest : public QObject {
     struct Fake {
         bool allowed = true;
         bool busy = false;
-        bool failing = false;
-        int writes = 0;
+        std::atomic<bool> failing = false;
+        std::atomic<int> writes = 0;
         QStringList reports;
 
         ListAutosave::Hooks hooks()
         {
             return { [this] { return allowed; }, [this] { return busy; },
-                [this] {
-                    ++writes;
-                    if (failing)
-                        throw Error(QStringLiteral("Stream write error: disk full"));
+                [this]() -> ListAutosave::Job {
+                    return [this] {
+                        ++writes;
+                        if (failing)
+                            throw Error(QStringLiteral("Stream write error: disk full"));
+                    };
                 },
                 [this](const QString &message) { reports << message; } };
         }
@@ -41,8 +47,8 @@ private slots:
         for (int i = 0; i < 100; ++i)
             model.appendRow(new QStandardItem(QString::number(i)));
         QVERIFY(autosave.pending());
-        QVERIFY(test::waitUntil([&] { return fake.writes == 1; }, 5000));
-        QVERIFY(!autosave.pending());
+        QVERIFY(test::waitUntil([&] { return !autosave.pending(); }, 5000));
+        QCOMPARE(fake.writes.load(), 1);
     }
 
     void twoWritesAreASecondApart()
@@ -77,6 +83,32 @@ private slots:
         QVERIFY(test::waitUntil([&] { return fake.writes == 1; }, 5000));
     }
 
+    void aSaveOfItsOwnWaitsForTheWriteUnderWay()
+    {
+        Fake fake;
+        std::atomic<bool> release = false;
+        ListAutosave autosave({ [] { return true; }, [] { return false; },
+            [&]() -> ListAutosave::Job {
+                return [&] {
+                    while (!release)
+                        QThread::msleep(1);
+                    ++fake.writes;
+                };
+            },
+            [](const QString &) {} });
+        autosave.changed();
+        // The write has started and hangs until released from another thread.
+        QVERIFY(test::waitUntil([&] { return autosave.writes() == 1; }, 5000));
+        std::thread releaser([&] {
+            QThread::msleep(100);
+            release = true;
+        });
+        autosave.finishWriting();
+        QCOMPARE(fake.writes.load(), 1);
+        QVERIFY(!autosave.pending());
+        releaser.join();
+    }
+
     void aFailureIsReportedOnceUntilAWriteWorksAgain()
     {
         Fake fake;
@@ -84,16 +116,17 @@ private slots:
         ListAutosave autosave(fake.hooks());
         for (int write = 1; write <= 3; ++write) {
             autosave.changed();
-            QVERIFY(test::waitUntil([&] { return fake.writes == write; }, 5000));
+            QVERIFY(
+                test::waitUntil([&] { return fake.writes == write && !autosave.pending(); }, 5000));
         }
         QCOMPARE(fake.reports, QStringList { QStringLiteral("Stream write error: disk full") });
 
         fake.failing = false;
         autosave.changed();
-        QVERIFY(test::waitUntil([&] { return fake.writes == 4; }, 5000));
+        QVERIFY(test::waitUntil([&] { return fake.writes == 4 && !autosave.pending(); }, 5000));
         fake.failing = true;
         autosave.changed();
-        QVERIFY(test::waitUntil([&] { return fake.writes == 5; }, 5000));
+        QVERIFY(test::waitUntil([&] { return fake.writes == 5 && !autosave.pending(); }, 5000));
         QCOMPARE(fake.reports.size(), 2);
     }
 };

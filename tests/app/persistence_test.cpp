@@ -198,7 +198,7 @@ private slots:
         QVERIFY(app->errors.isEmpty());
         // The window was never closed: what is on disk is what the next
         // start finds.
-        QVERIFY(!form.autosave().pending());
+        PEVO_TRY_VERIFY(!form.autosave().pending(), 5000);
     }
 
     void aTerminateSignalSavesAsACloseDoes()
