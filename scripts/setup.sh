@@ -4,7 +4,7 @@
 # librsvg2-bin draws the icons; desktop-file-utils and appstream check the
 # installed entry and metadata; dpkg-dev and file let CPack work out the
 # package's dependencies; libqt6webengine6-data holds the engine's
-# Korean texts; libqt6sql6-sqlite is the driver the visit history is
+# Korean texts and qt6-translations-l10n its Korean menu; libqt6sql6-sqlite is the driver the visit history is
 # kept with; xvfb, xdotool and imagemagick make the README's screenshot.
 set -euo pipefail
 
@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-nanum
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
-  libqt6webengine6-data libqt6sql6-sqlite
+  libqt6webengine6-data qt6-translations-l10n libqt6sql6-sqlite
   xvfb xdotool imagemagick
 )
 
