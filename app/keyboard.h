@@ -11,7 +11,8 @@ class TForm1;
 inline const QKeySequence kRandomVisitKey { Qt::Key_F9 };
 
 // What the keyboard does beyond moving the focus: Enter in the login fields,
-// Enter and the menu key in the lists, the random visit's key.
+// Enter and the menu key in the lists, the random visit's key, and the keys
+// for the page's history, reload and zoom (see PageCommands).
 void setUpKeyboard(TForm1 &form);
 
 } // namespace pevo

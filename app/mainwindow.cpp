@@ -5,7 +5,9 @@
 #include "app/keyboard.h"
 #include "app/layoutrule.h"
 #include "app/listviewfile.h"
+#include "app/pagezoom.h"
 #include "app/passwordstyle.h"
+#include "app/placement.h"
 #include "app/subwindow.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
@@ -28,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +59,7 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     : m_endpoints(endpoints)
     , m_profile(profile)
     , m_reportError(std::move(reportError))
+    , m_zoom(new PageZoom(this))
 {
     if (!m_reportError)
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
@@ -65,6 +69,11 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     nameControls(*this);
     setWindowIcon(programIcon());
     handle([this] { FormCreate(); });
+    handle([this] { readWindowState(); });
+    placeOnScreen();
+    // After the place, which becomes the place it returns to.
+    if (m_keptMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TForm1::~TForm1() = default;
@@ -88,6 +97,7 @@ void TForm1::createControls()
     ListView1->setHint(cp949::fromUnicode(
         QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
     EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
+    m_zoom->follow(EmbeddedWB1);
 
     Panel1 = make<QFrame>(this, "Panel1", { 616, 552, 233, 105 });
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -425,6 +435,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The window's own state is no reason to keep it open.
+    handle([this] { writeWindowState(); });
     m_closed = true;
     m_flow->abort();
     event->accept();
@@ -437,17 +449,75 @@ void TForm1::resizeEvent(QResizeEvent *event)
     handle([this] { FormResize(); });
 }
 
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeAgainOnceTheFrameIsKnown();
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_centred)
+    placeAgainOnceTheFrameIsKnown();
+}
+
+void TForm1::readWindowState()
+{
+    if (!IniFile)
         return;
-    m_centred = true;
-    if (const QScreen *screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    if (const std::optional<int> percent = windowstate::readZoomPercent(*IniFile))
+        m_zoom->setPercent(*percent);
+    if (const auto kept = windowstate::readGeometry(*IniFile)) {
+        m_keptGeometry = kept->normal;
+        m_keptMaximized = kept->maximized;
     }
+}
+
+void TForm1::writeWindowState()
+{
+    if (!IniFile)
+        return;
+    windowstate::writeZoomPercent(*IniFile, m_zoom->percent());
+    const bool maximized = isMaximized();
+    windowstate::writeGeometry(
+        *IniFile, { maximized || isFullScreen() ? normalGeometry() : geometry(), maximized });
+}
+
+QMargins TForm1::windowFrame() const
+{
+    const QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    return { inside.left() - frame.left(), inside.top() - frame.top(),
+        frame.right() - inside.right(), frame.bottom() - inside.bottom() };
+}
+
+void TForm1::placeOnScreen()
+{
+    QList<QRect> screens;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->availableGeometry());
+    }
+    const QMargins frame = windowFrame();
+    m_placedWith = frame;
+    const Placement placement = placeWindow(screens, frame, m_keptGeometry);
+    setMinimumSize(placement.minimum);
+    if (!isMaximized() && !isFullScreen())
+        setGeometry(placement.inside);
+}
+
+void TForm1::placeAgainOnceTheFrameIsKnown()
+{
+    if (!m_placing || !isVisible())
+        return;
+    const QMargins frame = windowFrame();
+    if (frame == m_placedWith)
+        return;
+    placeOnScreen();
+    if (!frame.isNull())
+        m_placing = false;
 }
 
 } // namespace pevo

@@ -3,13 +3,16 @@
 #include "platform/ini/inifile.h"
 #include "site/endpoints.h"
 #include "site/loginflow.h"
+#include "storage/windowstate.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -24,6 +27,7 @@ namespace pevo {
 
 class EmbeddedWB;
 class ListView;
+class PageZoom;
 class TForm2;
 class VisitLists;
 
@@ -88,6 +92,8 @@ public:
     const Endpoints &endpoints() const { return m_endpoints; }
     bool isClosed() const { return m_closed; }
     const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
+    // The zoom of every page the program shows, kept between runs.
+    PageZoom &zoom() { return *m_zoom; }
 
     // Handlers.
     void FormCreate();
@@ -110,12 +116,22 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void createControls();
     void connectHandlers();
     void writeSettings();
+    // The zoom and the window's place, in a section of the settings file of
+    // their own: read after the create handler, written after the close
+    // handler has succeeded.
+    void readWindowState();
+    void writeWindowState();
+    // Wholly on a screen: the kept place when it fits, else centred.
+    void placeOnScreen();
+    void placeAgainOnceTheFrameIsKnown();
+    QMargins windowFrame() const;
     TForm2 *subWindowForNewWindow();
 
     // LoginHost
@@ -145,7 +161,13 @@ private:
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
     bool m_closed = false;
-    bool m_centred = false;
+    PageZoom *m_zoom;
+    std::optional<QRect> m_keptGeometry;
+    bool m_keptMaximized = false;
+    // Until the window manager has told the frame's size, the window is
+    // placed again whenever it changes.
+    bool m_placing = true;
+    QMargins m_placedWith;
 };
 
 } // namespace pevo
