@@ -267,6 +267,7 @@ void TForm1::FormResize()
     Panel2->move(Panel2->x(), layout.panelTop);
     lblVistPer->move(lblVistPer->x(), layout.counterTop);
     lblPer->move(lblPer->x(), layout.counterTop);
+    Button1->move(layout.buttonLeft, Button1->y());
 }
 
 void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)

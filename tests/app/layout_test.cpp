@@ -13,6 +13,7 @@ struct LayoutCase {
     QSize browser;
     int listTop;
     int counterTop;
+    int buttonLeft = 764;
 };
 
 class LayoutRule : public testing::TestWithParam<LayoutCase> { };
@@ -25,6 +26,7 @@ TEST_P(LayoutRule, PlacesBrowserListsPanelsAndCounters)
     EXPECT_EQ(layout.listTop, c.listTop);
     EXPECT_EQ(layout.panelTop, c.listTop);
     EXPECT_EQ(layout.counterTop, c.counterTop);
+    EXPECT_EQ(layout.buttonLeft, c.buttonLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutRule,
@@ -37,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutRule,
         LayoutCase { { 936, 1000 }, { 936, 854 }, 859, 975 },
         // Below the design size, on a screen too small for it: the strip
         // keeps its height at the bottom and the browser gets what is left.
-        LayoutCase { { 845, 649 }, { 845, 503 }, 508, 624 },
-        LayoutCase { { 796, 596 }, { 796, 450 }, 455, 571 }));
+        // The author-page button moves left to stay whole, 20 pixels from
+        // the right edge.
+        LayoutCase { { 845, 649 }, { 845, 503 }, 508, 624, 673 },
+        LayoutCase { { 796, 596 }, { 796, 450 }, 455, 571, 624 }));
 
 struct PlacementCase {
     const char *name;
