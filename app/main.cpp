@@ -5,6 +5,7 @@
 #include "app/koreanengine.h"
 #include "app/mainwindow.h"
 #include "app/standin.h"
+#include "app/startorder.h"
 #include "app/windowicon.h"
 #include "site/endpoints.h"
 
@@ -61,7 +62,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(pevo::kApplicationTitle);
     QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
-    QApplication::setWindowIcon(pevo::programIcon());
 
     QString dataDir = options.dataDir;
     if (dataDir.isEmpty() && options.desktop)
@@ -93,7 +93,9 @@ int main(int argc, char *argv[])
         pevo::TForm1 form(endpoints, &profile);
         QObject::connect(
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        form.show();
+        // The window's icon, already read, serves the other windows too.
+        QApplication::setWindowIcon(form.windowIcon());
+        pevo::showFromTheLoop(form);
         result = QApplication::exec();
     }
     return result;

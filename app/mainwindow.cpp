@@ -63,12 +63,18 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
 {
     if (!m_reportError)
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
+    // The notice page is asked for as soon as the browser exists, while the
+    // other controls are built; the create handler's later steps wait for
+    // the controls they set, and are skipped when an earlier one failed.
+    createBrowser();
+    const bool noticeOpened = handle([this] { FormCreate(); });
     createControls();
     connectHandlers();
     setUpKeyboard(*this);
     nameControls(*this);
+    if (noticeOpened)
+        handle([this] { FormCreateSettings(); });
     setWindowIcon(programIcon());
-    handle([this] { FormCreate(); });
     handle([this] { readWindowState(); });
     placeOnScreen();
     // After the place, which becomes the place it returns to.
@@ -78,10 +84,16 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
 
 TForm1::~TForm1() = default;
 
-void TForm1::createControls()
+void TForm1::createBrowser()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
+    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
+    m_zoom->follow(EmbeddedWB1);
+}
+
+void TForm1::createControls()
+{
     setFont(windowFont());
     setMinimumSize(kDesignInsideSize);
     resize(kDesignInsideSize);
@@ -96,8 +108,9 @@ void TForm1::createControls()
     ListView1->setTabOrderPlace(2);
     ListView1->setHint(cp949::fromUnicode(
         QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
-    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
-    m_zoom->follow(EmbeddedWB1);
+    // EmbeddedWB1's place in the order, though createBrowser made it first:
+    // above the controls before it, below those after it.
+    EmbeddedWB1->raise();
 
     Panel1 = make<QFrame>(this, "Panel1", { 616, 552, 233, 105 });
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -230,6 +243,10 @@ void TForm1::FormCreate()
 {
     setWindowTitle(versionedCaption(GetFileVersionText()));
     EmbeddedWB1->Navigate(cp949::toUnicode(m_endpoints.NoticePageUrl));
+}
+
+void TForm1::FormCreateSettings()
+{
     m_flow->LoginPending = false;
     IniFile = std::make_unique<pevo::IniFile>(settings::filePath(QDir::currentPath()));
     chkVisited->setChecked(settings::readFlag(*IniFile, settings::kSaveDat));

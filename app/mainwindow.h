@@ -96,7 +96,10 @@ public:
     PageZoom &zoom() { return *m_zoom; }
 
     // Handlers.
+    // The create handler: the caption and the notice page, then, once the
+    // other controls exist, LoginPending and the settings.
     void FormCreate();
+    void FormCreateSettings();
     void FormCloseQuery(bool &CanClose);
     void FormResize();
     void EmbeddedWB1DocumentComplete();
@@ -120,6 +123,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void createBrowser();
     void createControls();
     void connectHandlers();
     void writeSettings();

@@ -56,7 +56,11 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     : QWebEngineView(parent)
     , m_page(new BrowserPage(profile, this))
 {
-    m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
+    // The engine asks an interceptor on this thread about every request, so
+    // a busy window would hold them all; a profile that already sends this
+    // browser's user agent needs none.
+    if (profile->httpUserAgent() != QString::fromLatin1(userAgent))
+        m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
     // The bridge is part of every page from its start, in a world of its
     // own that the page's scripts cannot see.
     QWebEngineScript bridge;
