@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace pevo {
 namespace {
@@ -50,6 +51,36 @@ W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
     return widget;
+}
+
+// Runs action once, when window is first exposed.
+void whenFirstExposed(QWindow &window, std::function<void()> action)
+{
+    class Watch : public QObject {
+    public:
+        Watch(QWindow &window, std::function<void()> action)
+            : QObject(&window)
+            , m_action(std::move(action))
+        {
+            window.installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+                const std::function<void()> action = std::move(m_action);
+                deleteLater();
+                watched->removeEventFilter(this);
+                action();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> m_action;
+    };
+    new Watch(window, std::move(action));
 }
 
 } // namespace
@@ -467,16 +498,16 @@ void TForm1::resizeEvent(QResizeEvent *event)
     handle([this] { FormResize(); });
 }
 
-void TForm1::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    placeAgainOnceTheFrameIsKnown();
-}
-
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    placeAgainOnceTheFrameIsKnown();
+    if (m_framePending && windowHandle()) {
+        m_framePending = false;
+        // A window manager frames the window before it first shows it: the
+        // frame's size is known from then on, and the window is placed again
+        // by it.
+        whenFirstExposed(*windowHandle(), [this] { placeOnScreen(); });
+    }
 }
 
 void TForm1::readWindowState()
@@ -503,10 +534,8 @@ void TForm1::writeWindowState()
 
 QMargins TForm1::windowFrame() const
 {
-    const QRect frame = frameGeometry();
-    const QRect inside = geometry();
-    return { inside.left() - frame.left(), inside.top() - frame.top(),
-        frame.right() - inside.right(), frame.bottom() - inside.bottom() };
+    // Asked of the window itself: the widget's copy follows only its moves.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void TForm1::placeOnScreen()
@@ -518,24 +547,10 @@ void TForm1::placeOnScreen()
         if (screen != QGuiApplication::primaryScreen())
             screens.append(screen->availableGeometry());
     }
-    const QMargins frame = windowFrame();
-    m_placedWith = frame;
-    const Placement placement = placeWindow(screens, frame, m_keptGeometry);
+    const Placement placement = placeWindow(screens, windowFrame(), m_keptGeometry);
     setMinimumSize(placement.minimum);
     if (!isMaximized() && !isFullScreen())
         setGeometry(placement.inside);
-}
-
-void TForm1::placeAgainOnceTheFrameIsKnown()
-{
-    if (!m_placing || !isVisible())
-        return;
-    const QMargins frame = windowFrame();
-    if (frame == m_placedWith)
-        return;
-    placeOnScreen();
-    if (!frame.isNull())
-        m_placing = false;
 }
 
 } // namespace pevo

@@ -119,7 +119,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -132,9 +131,9 @@ private:
     // handler has succeeded.
     void readWindowState();
     void writeWindowState();
-    // Wholly on a screen: the kept place when it fits, else centred.
+    // Wholly on a screen, frame included: the kept place when it fits, else
+    // centred.
     void placeOnScreen();
-    void placeAgainOnceTheFrameIsKnown();
     QMargins windowFrame() const;
     TForm2 *subWindowForNewWindow();
 
@@ -168,10 +167,8 @@ private:
     PageZoom *m_zoom;
     std::optional<QRect> m_keptGeometry;
     bool m_keptMaximized = false;
-    // Until the window manager has told the frame's size, the window is
-    // placed again whenever it changes.
-    bool m_placing = true;
-    QMargins m_placedWith;
+    // Placed without its frame until the window manager has framed it.
+    bool m_framePending = true;
 };
 
 } // namespace pevo
