@@ -1,7 +1,7 @@
 #include "platform/browser/embeddedwb.h"
 
 #include "platform/browser/browserpage.h"
-#include "platform/browser/pagecontextmenu.h"
+#include "platform/browser/openelsewhere.h"
 #include "platform/browser/useragent.h"
 #include "platform/error.h"
 
@@ -72,6 +72,7 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     m_page->scripts().insert(bridge);
     setPage(m_page);
     usePageContextMenu(this);
+    keepUnknownSchemesInside(this);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EmbeddedWB::loadingChanged);
     // A move within the page ends with the new address and no load.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {

@@ -3,11 +3,12 @@
 #include "app/subwindow.h"
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
-#include "platform/browser/pagecontextmenu.h"
+#include "platform/browser/openelsewhere.h"
 #include "tests/support/windowtest.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -69,6 +70,26 @@ QAction *entry(QMenu *menu, const QString &text)
     }
     return nullptr;
 }
+
+// Stands in for the desktop's programs for one scheme.
+class SchemeCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit SchemeCatcher(const QString &scheme)
+        : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~SchemeCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QString m_scheme;
+};
 
 const QString kOpenElsewhere = QStringLiteral("기본 브라우저에서 열기");
 const QString kCopyAddress = QStringLiteral("주소 복사");
@@ -371,6 +392,31 @@ private slots:
         TForm1 &again = app->open();
         QCOMPARE(again.size(), QSize(936, 688));
         QVERIFY(again.screen()->availableGeometry().contains(again.frameGeometry()));
+    }
+
+    void aLinkWithAnotherSchemeStartsNoProgram_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("mail") << QStringLiteral("mailto");
+        QTest::newRow("unknown") << QStringLiteral("pevotest");
+    }
+
+    void aLinkWithAnotherSchemeStartsNoProgram()
+    {
+        QFETCH(QString, scheme);
+        TForm1 &form = *app->form;
+        SchemeCatcher catcher(scheme);
+        QVERIFY(runScriptSync(*form.EmbeddedWB1->page(),
+            QStringLiteral("document.body.insertAdjacentHTML('afterbegin', \"<a id='ext' "
+                           "style='font-size:40px' href='%1:someone@pevo.test'>x</a>\"); true")
+                .arg(scheme)));
+        const QUrl before = form.EmbeddedWB1->url();
+        QVERIFY(clickInPage(*form.EmbeddedWB1, QStringLiteral("ext")));
+        settle();
+        QCOMPARE(catcher.opened, QList<QUrl>());
+        QCOMPARE(form.EmbeddedWB1->url(), before);
+        QVERIFY(waitForPage(form));
+        QVERIFY(app->errors.isEmpty());
     }
 
     void thePagesMenuOpensAndCopiesWebAddresses_data()

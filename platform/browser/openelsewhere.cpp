@@ -1,10 +1,11 @@
-#include "platform/browser/pagecontextmenu.h"
+#include "platform/browser/openelsewhere.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <utility>
 
@@ -64,6 +65,12 @@ void usePageContextMenu(QWebEngineView *view)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, view,
         [view](const QPoint &at) { showMenu(view, at); });
+}
+
+void keepUnknownSchemesInside(QWebEngineView *view)
+{
+    view->page()->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
 } // namespace pevo

@@ -5,6 +5,8 @@
 
 class QWebEngineView;
 
+// What of the pages may reach other programs: the web addresses the page's
+// menu offers to open in the desktop's browser, and nothing else.
 namespace pevo {
 
 // Hands an address to the desktop's own browser: QDesktopServices::openUrl
@@ -20,5 +22,9 @@ QUrl addressForMenu(const QUrl &link, const QUrl &page);
 // The view's pages get the engine's own menu with "기본 브라우저에서 열기"
 // and "주소 복사" below it when there is an address for them.
 void usePageContextMenu(QWebEngineView *view);
+
+// The engine hands links with schemes it does not know (mailto: and the
+// like) to the desktop's programs; the view's pages may not.
+void keepUnknownSchemesInside(QWebEngineView *view);
 
 } // namespace pevo
