@@ -7,7 +7,7 @@ namespace pevo {
 class TForm1;
 
 // "랜덤일촌" from the keyboard. F9 is free in the browser: the engine's own
-// keys are editing chords, Alt+arrows, F5 and the like.
+// keys are editing chords and the like.
 inline const QKeySequence kRandomVisitKey { Qt::Key_F9 };
 
 // What the keyboard does beyond moving the focus: Enter in the login fields,
