@@ -5,7 +5,6 @@
 #include "app/koreanengine.h"
 #include "app/mainwindow.h"
 #include "app/standin.h"
-#include "app/startorder.h"
 #include "app/windowicon.h"
 #include "site/endpoints.h"
 
@@ -95,7 +94,7 @@ int main(int argc, char *argv[])
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         // The window's icon, already read, serves the other windows too.
         QApplication::setWindowIcon(form.windowIcon());
-        pevo::showFromTheLoop(form);
+        form.show();
         result = QApplication::exec();
     }
     return result;

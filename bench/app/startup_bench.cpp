@@ -5,7 +5,6 @@
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
 #include "app/mainwindow.h"
-#include "app/startorder.h"
 #include "bench/app/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 
@@ -41,7 +40,7 @@ int runOnce(const QByteArray &portal)
     pevo::askForKoreanPages(profile);
     pevo::Endpoints endpoints { portal, portal, portal + "/notice.html", "20061004" };
     pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
-    pevo::showFromTheLoop(form);
+    form.show();
     if (!runUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }))
         return 1;
     std::printf("shown\n");
