@@ -1,8 +1,10 @@
 #include "app/keyboard.h"
 
 #include "app/mainwindow.h"
+#include "app/pagecommands.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,6 +65,11 @@ void setUpKeyboard(TForm1 &form)
     form.installEventFilter(new RandomKeyFromThePage(form.btnRandom, &form));
     form.btnRandom->setToolTip(QStringLiteral("%1 (%2)").arg(
         form.btnRandom->text(), kRandomVisitKey.toString(QKeySequence::NativeText)));
+
+    // Going back, reloading and the zoom wait, as the buttons do, while a
+    // login or logout waits for its page.
+    new PageCommands(
+        &form, form.EmbeddedWB1, form.zoom(), [&form] { return form.flow().isBusy(); }, true);
 }
 
 } // namespace pevo

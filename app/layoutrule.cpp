@@ -1,5 +1,7 @@
 #include "app/layoutrule.h"
 
+#include <algorithm>
+
 namespace pevo {
 
 Layout layoutFor(QSize inside, int listHeight)
@@ -9,6 +11,7 @@ Layout layoutFor(QSize inside, int listHeight)
     layout.listTop = layout.browser.height() + 5;
     layout.panelTop = layout.listTop;
     layout.counterTop = layout.listTop + listHeight + 3;
+    layout.buttonLeft = std::min(kButtonLeft, inside.width() - kButtonRightGap);
     return layout;
 }
 

@@ -14,11 +14,16 @@ struct Layout {
     int listTop = 0;
     int panelTop = 0;
     int counterTop = 0;
+    // The author-page button's left edge: where it was designed, or on a
+    // window narrower than the design as far left as keeps it whole.
+    int buttonLeft = 0;
 };
 
 inline constexpr QSize kDesignInsideSize { 936, 688 };
 inline constexpr int kStripBelowBrowser = 146;
 inline constexpr int kListHeight = 113;
+inline constexpr int kButtonLeft = 764;
+inline constexpr int kButtonRightGap = 20 + 152; // the gap to the right edge, and its width
 
 Layout layoutFor(QSize inside, int listHeight = kListHeight);
 

@@ -63,7 +63,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(pevo::kApplicationTitle);
     QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
-    QApplication::setWindowIcon(pevo::programIcon());
     pevo::useKoreanEngineTexts();
 
     QString dataDir = options.dataDir;
@@ -100,6 +99,8 @@ int main(int argc, char *argv[])
         const pevo::QuitSignals quitSignals([&form](int) { form.close(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
             [&form](QSessionManager &) { form.close(); });
+        // The window's icon, already read, serves the other windows too.
+        QApplication::setWindowIcon(form.windowIcon());
         form.show();
         result = QApplication::exec();
     }

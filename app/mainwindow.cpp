@@ -6,7 +6,9 @@
 #include "app/layoutrule.h"
 #include "app/listautosave.h"
 #include "app/listviewfile.h"
+#include "app/pagezoom.h"
 #include "app/passwordstyle.h"
+#include "app/placement.h"
 #include "app/subwindow.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
@@ -30,11 +32,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace pevo {
 namespace {
@@ -51,6 +55,36 @@ W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
     return widget;
 }
 
+// Runs action once, when window is first exposed.
+void whenFirstExposed(QWindow &window, std::function<void()> action)
+{
+    class Watch : public QObject {
+    public:
+        Watch(QWindow &window, std::function<void()> action)
+            : QObject(&window)
+            , m_action(std::move(action))
+        {
+            window.installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+                const std::function<void()> action = std::move(m_action);
+                deleteLater();
+                watched->removeEventFilter(this);
+                action();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> m_action;
+    };
+    new Watch(window, std::move(action));
+}
+
 } // namespace
 
 TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
@@ -58,23 +92,41 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     : m_endpoints(endpoints)
     , m_profile(profile)
     , m_reportError(std::move(reportError))
+    , m_zoom(new PageZoom(this))
 {
     if (!m_reportError)
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
+    // The notice page is asked for as soon as the browser exists, while the
+    // other controls are built; the create handler's later steps wait for
+    // the controls they set, and are skipped when an earlier one failed.
+    createBrowser();
+    const bool noticeOpened = handle([this] { FormCreate(); });
     createControls();
     connectHandlers();
     setUpKeyboard(*this);
     nameControls(*this);
+    if (noticeOpened)
+        handle([this] { FormCreateSettings(); });
     setWindowIcon(programIcon());
-    handle([this] { FormCreate(); });
+    handle([this] { readWindowState(); });
+    placeOnScreen();
+    // After the place, which becomes the place it returns to.
+    if (m_keptMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::createControls()
+void TForm1::createBrowser()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
+    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
+    m_zoom->follow(EmbeddedWB1);
+}
+
+void TForm1::createControls()
+{
     setFont(windowFont());
     setMinimumSize(kDesignInsideSize);
     resize(kDesignInsideSize);
@@ -89,7 +141,9 @@ void TForm1::createControls()
     ListView1->setTabOrderPlace(2);
     ListView1->setHint(cp949::fromUnicode(
         QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
-    EmbeddedWB1 = make<EmbeddedWB>(this, "EmbeddedWB1", { 0, 0, 936, 542 }, m_profile, kUserAgent);
+    // EmbeddedWB1's place in the order, though createBrowser made it first:
+    // above the controls before it, below those after it.
+    EmbeddedWB1->raise();
 
     Panel1 = make<QFrame>(this, "Panel1", { 616, 552, 233, 105 });
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -237,6 +291,10 @@ void TForm1::FormCreate()
 {
     setWindowTitle(versionedCaption(GetFileVersionText()));
     EmbeddedWB1->Navigate(cp949::toUnicode(m_endpoints.NoticePageUrl));
+}
+
+void TForm1::FormCreateSettings()
+{
     m_flow->LoginPending = false;
     IniFile = std::make_unique<pevo::IniFile>(settings::filePath(QDir::currentPath()));
     chkVisited->setChecked(settings::readFlag(*IniFile, settings::kSaveDat));
@@ -274,6 +332,7 @@ void TForm1::FormResize()
     Panel2->move(Panel2->x(), layout.panelTop);
     lblVistPer->move(lblVistPer->x(), layout.counterTop);
     lblPer->move(lblPer->x(), layout.counterTop);
+    Button1->move(layout.buttonLeft, Button1->y());
 }
 
 void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
@@ -504,6 +563,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The window's own state is no reason to keep it open.
+    handle([this] { writeWindowState(); });
     m_closed = true;
     m_flow->abort();
     event->accept();
@@ -519,14 +580,56 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen *screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    if (m_framePending && windowHandle()) {
+        m_framePending = false;
+        // A window manager frames the window before it first shows it: the
+        // frame's size is known from then on, and the window is placed again
+        // by it.
+        whenFirstExposed(*windowHandle(), [this] { placeOnScreen(); });
     }
+}
+
+void TForm1::readWindowState()
+{
+    if (!IniFile)
+        return;
+    if (const std::optional<int> percent = windowstate::readZoomPercent(*IniFile))
+        m_zoom->setPercent(*percent);
+    if (const auto kept = windowstate::readGeometry(*IniFile)) {
+        m_keptGeometry = kept->normal;
+        m_keptMaximized = kept->maximized;
+    }
+}
+
+void TForm1::writeWindowState()
+{
+    if (!IniFile)
+        return;
+    windowstate::writeZoomPercent(*IniFile, m_zoom->percent());
+    const bool maximized = isMaximized();
+    windowstate::writeGeometry(
+        *IniFile, { maximized || isFullScreen() ? normalGeometry() : geometry(), maximized });
+}
+
+QMargins TForm1::windowFrame() const
+{
+    // Asked of the window itself: the widget's copy follows only its moves.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TForm1::placeOnScreen()
+{
+    QList<QRect> screens;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->availableGeometry());
+    }
+    const Placement placement = placeWindow(screens, windowFrame(), m_keptGeometry);
+    setMinimumSize(placement.minimum);
+    if (!isMaximized() && !isFullScreen())
+        setGeometry(placement.inside);
 }
 
 } // namespace pevo

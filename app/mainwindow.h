@@ -3,13 +3,16 @@
 #include "platform/ini/inifile.h"
 #include "site/endpoints.h"
 #include "site/loginflow.h"
+#include "storage/windowstate.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +28,7 @@ namespace pevo {
 class EmbeddedWB;
 class ListView;
 class ListAutosave;
+class PageZoom;
 class TForm2;
 class VisitLists;
 
@@ -90,9 +94,14 @@ public:
     bool isClosed() const { return m_closed; }
     const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
     ListAutosave &autosave() { return *m_autosave; }
+    // The zoom of every page the program shows, kept between runs.
+    PageZoom &zoom() { return *m_zoom; }
 
     // Handlers.
+    // The create handler: the caption and the notice page, then, once the
+    // other controls exist, LoginPending and the settings.
     void FormCreate();
+    void FormCreateSettings();
     void FormCloseQuery(bool &CanClose);
     void FormResize();
     void EmbeddedWB1DocumentComplete();
@@ -115,10 +124,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void createBrowser();
     void createControls();
     void connectHandlers();
     void writeSettings();
     ListView *keptListView(KeptList list) const;
+    // The zoom and the window's place, in a section of the settings file of
+    // their own: read after the create handler, written after the close
+    // handler has succeeded.
+    void readWindowState();
+    void writeWindowState();
+    // Wholly on a screen, frame included: the kept place when it fits, else
+    // centred.
+    void placeOnScreen();
+    QMargins windowFrame() const;
     TForm2 *subWindowForNewWindow();
 
     // LoginHost
@@ -156,7 +175,11 @@ private:
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
     bool m_closed = false;
-    bool m_centred = false;
+    PageZoom *m_zoom;
+    std::optional<QRect> m_keptGeometry;
+    bool m_keptMaximized = false;
+    // Placed without its frame until the window manager has framed it.
+    bool m_framePending = true;
 };
 
 } // namespace pevo

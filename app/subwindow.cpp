@@ -1,5 +1,8 @@
 #include "app/subwindow.h"
 
+#include "app/mainwindow.h"
+#include "app/pagecommands.h"
+#include "app/pagezoom.h"
 #include "app/windowfont.h"
 #include "app/windowicon.h"
 #include "platform/browser/embeddedwb.h"
@@ -40,6 +43,13 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
     // 451 x 341 outside with the usual frame is 443 x 307 inside.
     resize(443, 307);
     move(0, 0);
+
+    // Pop-up pages are shown at the main window's zoom, and the zoom keys
+    // work here too.
+    if (auto *main = qobject_cast<TForm1 *>(owner)) {
+        main->zoom().follow(EmbeddedWB1);
+        new PageCommands(this, EmbeddedWB1, main->zoom(), {}, false);
+    }
 }
 
 void TForm2::resizeEvent(QResizeEvent *event)

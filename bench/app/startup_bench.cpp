@@ -3,6 +3,7 @@
 // memory. Each run is a fresh process against the stand-in service; the
 // medians of several runs are printed.
 #include "app/eventdispatcher.h"
+#include "app/koreanengine.h"
 #include "app/mainwindow.h"
 #include "bench/app/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
@@ -33,7 +34,10 @@ int runOnce(const QByteArray &portal)
     char name[] = "startup_bench";
     char *argv[] = { name, nullptr };
     QApplication app(argc, argv);
+    // The profile as the program sets it up.
     QWebEngineProfile profile;
+    profile.setHttpUserAgent(QString::fromLatin1(pevo::TForm1::kUserAgent));
+    pevo::askForKoreanPages(profile);
     pevo::Endpoints endpoints { portal, portal, portal + "/notice.html", "20061004" };
     pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
     form.show();

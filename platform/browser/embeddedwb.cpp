@@ -1,6 +1,7 @@
 #include "platform/browser/embeddedwb.h"
 
 #include "platform/browser/browserpage.h"
+#include "platform/browser/openelsewhere.h"
 #include "platform/browser/useragent.h"
 #include "platform/error.h"
 
@@ -55,7 +56,11 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     : QWebEngineView(parent)
     , m_page(new BrowserPage(profile, this))
 {
-    m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
+    // The engine asks an interceptor on this thread about every request, so
+    // a busy window would hold them all; a profile that already sends this
+    // browser's user agent needs none.
+    if (profile->httpUserAgent() != QString::fromLatin1(userAgent))
+        m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
     // The bridge is part of every page from its start, in a world of its
     // own that the page's scripts cannot see.
     QWebEngineScript bridge;
@@ -66,6 +71,8 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     bridge.setRunsOnSubFrames(false);
     m_page->scripts().insert(bridge);
     setPage(m_page);
+    usePageContextMenu(this);
+    keepUnknownSchemesInside(this);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EmbeddedWB::loadingChanged);
     // A move within the page ends with the new address and no load.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {

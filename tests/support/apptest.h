@@ -109,7 +109,8 @@ inline std::shared_ptr<int> countDocumentCompletes(TForm1 &form)
 
 // Clicks an element of the page with the mouse, as a user does: the engine
 // takes it as the user's own gesture, which a script's click() is not.
-inline bool clickInPage(EmbeddedWB &browser, const QString &elementId)
+inline bool clickInPage(
+    EmbeddedWB &browser, const QString &elementId, Qt::MouseButton button = Qt::LeftButton)
 {
     // The engine drops input that comes before the page has shown a frame.
     runScriptSync(*browser.page(),
@@ -129,7 +130,7 @@ inline bool clickInPage(EmbeddedWB &browser, const QString &elementId)
         return false;
     const QPoint centre(rect->toList()[0].toInt(), rect->toList()[1].toInt());
     QWidget *target = browser.focusProxy() ? browser.focusProxy() : &browser;
-    QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    QTest::mouseClick(target, button, {}, centre);
     return true;
 }
 

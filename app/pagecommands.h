@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QWebEngineView;
+class QWidget;
+
+namespace pevo {
+
+class PageZoom;
+
+// What the keys and the mouse's side buttons do to the page around it.
+enum class PageCommand { Back, Forward, Reload, ZoomIn, ZoomOut, ZoomReset };
+
+// The command a key gives, if any: Alt+Left and Alt+Right, F5 and Ctrl+R,
+// Ctrl+Plus, Ctrl+Minus and Ctrl+0. Neither the keypad nor, for the zoom,
+// Shift matters (Ctrl+Plus is Ctrl+Shift+= on many layouts). Backspace gives
+// none: a stray key must never leave a page with a half-written entry.
+std::optional<PageCommand> pageCommandFor(QKeyCombination key);
+
+// Serves the commands in one window wherever its focus is, the page
+// included: the keys, Ctrl+wheel and the side buttons reach it before the
+// page or any control sees them. While blocked() says so (a login or logout
+// waits) they do nothing, and they are still taken, so that the engine does
+// not act on them itself. Without history only the zoom is served.
+class PageCommands : public QObject {
+    Q_OBJECT
+public:
+    PageCommands(QWidget *window, QWebEngineView *browser, PageZoom &zoom,
+        std::function<bool()> blocked, bool history);
+
+    void run(PageCommand command);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool inWindow(QObject *watched) const;
+    bool serves(PageCommand command) const;
+    void wheel(int delta);
+
+    QWidget *m_window;
+    QWebEngineView *m_browser;
+    PageZoom &m_zoom;
+    std::function<bool()> m_blocked;
+    bool m_history;
+    int m_wheelDelta = 0; // turned but not yet a whole step
+};
+
+} // namespace pevo
