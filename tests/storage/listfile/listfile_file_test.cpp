@@ -120,7 +120,8 @@ TEST_F(ListFileOnDisk, AFailedWriteLeavesThePreviousFileWhole)
         message = saveError(friendList(), "peVO1.dat");
     }
 
-    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(message,
+        QStringLiteral("Stream write error: %1: File too large").arg(fullPath("peVO1.dat")));
     EXPECT_EQ(contents("peVO1.dat"), visitedListFile());
     EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList { "peVO1.dat" });
 }
