@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -374,6 +375,26 @@ TEST_F(IniFileOnDisk, WritableFileInReadOnlyFolderIsWrittenInPlace)
     EXPECT_EQ(fileMode(ini.path()), 0640);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("peVO.ini") });
+}
+
+// A settings file kept elsewhere through the user's own link is written
+// there; a link in a folder that others may write is not followed, so the
+// scrambled ID and password never land in a file someone else chose.
+TEST_F(IniFileOnDisk, WritesThroughOnlyTheUsersOwnLink)
+{
+    writeRaw(pathOf("notes.txt"), "notes\n");
+    ASSERT_TRUE(QFile::link(pathOf("notes.txt"), pathOf("peVO.ini")));
+    IniFile own(pathOf("peVO.ini"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0700), 0);
+    EXPECT_NO_THROW(own.writeString("peVO", "saveDAT", "1"));
+    EXPECT_EQ(contentsOf(pathOf("notes.txt")), "notes\n[peVO]\nsaveDAT=1\n");
+    EXPECT_TRUE(QFileInfo(own.path()).isSymLink());
+
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    expectRefused(
+        own, "It is a symbolic link in a folder that other users may write and is not followed");
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+    EXPECT_EQ(contentsOf(pathOf("notes.txt")), "notes\n[peVO]\nsaveDAT=1\n");
 }
 
 struct NotAFileCase {
