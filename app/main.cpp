@@ -9,6 +9,7 @@
 #include "site/endpoints.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWebEngineProfile>
 #include <csignal>
 #include <cstdio>
@@ -71,6 +72,9 @@ int main(int argc, char *argv[])
         if (!error.isEmpty())
             return failed(error, 1);
     }
+    const QString openFolder = pevo::openDataDirWarning(QDir::currentPath());
+    if (!openFolder.isEmpty())
+        print(stderr, QStringLiteral("pevo: %1\n").arg(openFolder));
 
     const pevo::Endpoints endpoints = pevo::Endpoints::fromBuild();
     // Declared before the window, so it stops after the window has gone.
