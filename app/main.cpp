@@ -10,6 +10,7 @@
 #include "site/endpoints.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSessionManager>
 #include <QWebEngineProfile>
 #include <csignal>
@@ -73,6 +74,9 @@ int main(int argc, char *argv[])
         if (!error.isEmpty())
             return failed(error, 1);
     }
+    const QString openFolder = pevo::openDataDirWarning(QDir::currentPath());
+    if (!openFolder.isEmpty())
+        print(stderr, QStringLiteral("pevo: %1\n").arg(openFolder));
 
     const pevo::Endpoints endpoints = pevo::Endpoints::fromBuild();
     // Declared before the window, so it stops after the window has gone.

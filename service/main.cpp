@@ -1,5 +1,6 @@
 // pevo-service: the stand-in Cyworld service on loopback for demos and end-to-end tests.
 
+#include "service/guardedserver.h"
 #include "service/members.h"
 #include "service/options.h"
 #include "service/requestlog.h"
@@ -31,19 +32,16 @@ void reuseAddressOnly(int socket)
 }
 
 // Returns the bound port, or -1.
-int bind(httplib::Server &server, int port)
+int bind(GuardedServer &server, int port)
 {
     server.set_socket_options(reuseAddressOnly);
     // An idle keep-alive connection holds stop() up for this long; browsers reconnect.
     server.set_keep_alive_timeout(1);
-    // Every connection holds a worker until it sends its request or times out:
-    // with a short timeout and many workers, idle or half-open connections
-    // cannot keep the pages from being served.
+    // Each read of a request waits this long at most, and the whole request
+    // no longer than GuardedServer's deadline: idle, half-open or trickling
+    // connections cannot keep the pages from being served.
     server.set_read_timeout(2);
-    server.new_task_queue = [] { return new httplib::ThreadPool(128); };
-    if (port == 0)
-        return server.bind_to_any_port(host);
-    return server.bind_to_port(host, port) ? port : -1;
+    return server.bindTo(host, port);
 }
 
 } // namespace
@@ -89,8 +87,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     Routes routes(members, log, options.faults);
-    httplib::Server portal;
-    httplib::Server miniHome;
+    GuardedServer portal;
+    GuardedServer miniHome;
     routes.installPortal(portal);
     routes.installMiniHome(miniHome);
 

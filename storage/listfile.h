@@ -53,12 +53,20 @@ using NameTakenCheck = std::function<bool(const QByteArray &name)>;
 bool ListFileExists(const QString &path);
 
 // Replaces the file atomically: a failed save leaves the previous file whole.
-// New files get mode 0600; an existing file keeps its mode.
+// New files get mode 0600; an existing file keeps its mode. A symbolic link
+// is written through only when it is the user's own (see saveTargetOf). In
+// a folder the user cannot write, an existing file that the user may write
+// is written in place, and a failed save may then leave it cut short.
+// Errors: "Cannot create file "<full path>". <reason>" and
+// "Stream write error: <full path>: <reason>".
 void SaveListFile(const ListDescription &list, const QString &path);
 
 // Saves the friend and visited lists as one pair: both new files are written
-// whole before either replaces its old file, so the pair on disk is always a
-// pair that was shown together. Raises pevo::Error as SaveListFile does.
+// whole before either replaces its old file, and when the second cannot take
+// its place the first gets its old content back, so the pair on disk is
+// always a pair that was shown together. Written in place (see SaveListFile)
+// the pair is no longer replaced as one. Raises pevo::Error as SaveListFile
+// does, naming the file that failed.
 void SaveListFilePair(const ListDescription &friends, const QString &friendsPath,
     const ListDescription &visited, const QString &visitedPath);
 

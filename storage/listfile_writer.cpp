@@ -212,10 +212,37 @@ QByteArray listFileBytes(const ListDescription &list)
     return out.bytes;
 }
 
-[[noreturn]] void failCreate(const QString &path, const QString &reason)
+QString fullPathOf(const QString &path)
 {
-    const QString fullPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fullPath, reason));
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Saves go to a temporary file beside each list file; where the folder
+// refuses one but the list files may be written, they are written in place.
+AtomicWriteOptions listFileOptions()
+{
+    AtomicWriteOptions options;
+    options.directWriteFallback = true;
+    return options;
+}
+
+// The message for a failed save of path, the fixed text first.
+[[noreturn]] void failSave(const AtomicWriteResult &result, const QString &path)
+{
+    switch (result.failedAt) {
+    case AtomicWriteResult::Step::Done:
+        break;
+    case AtomicWriteResult::Step::Write:
+        throw Error(
+            QStringLiteral("Stream write error: %1: %2").arg(fullPathOf(path), result.reason));
+    case AtomicWriteResult::Step::Create:
+    case AtomicWriteResult::Step::Replace:
+        // Where the new file cannot take its name, that is the file that
+        // cannot be created, with the system's reason.
+        break;
+    }
+    throw Error(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(fullPathOf(path), result.reason));
 }
 
 } // namespace
@@ -230,25 +257,19 @@ void writeListStream(const ListDescription &list, QIODevice *device)
 void SaveListFile(const ListDescription &list, const QString &path)
 {
     // The lists tell who the user's friends are: new files are private.
-    const AtomicWriteResult result = atomicWrite(path, listFileBytes(list));
-    switch (result.failedAt) {
-    case AtomicWriteResult::Step::Done:
-        return;
-    case AtomicWriteResult::Step::Write:
-        throw Error(QStringLiteral("Stream write error"));
-    case AtomicWriteResult::Step::Create:
-    case AtomicWriteResult::Step::Replace:
-        // Where the new file cannot take its name, that is the file that
-        // cannot be created, with the system's reason.
-        failCreate(path, result.reason);
-    }
+    const AtomicWriteResult result = atomicWrite(path, listFileBytes(list), listFileOptions());
+    if (!result.ok())
+        failSave(result, path);
 }
 
 void SaveListFilePair(const ListDescription &friends, const QString &friendsPath,
     const ListDescription &visited, const QString &visitedPath)
 {
-    SaveListFile(friends, friendsPath);
-    SaveListFile(visited, visitedPath);
+    const AtomicWriteResult result = atomicWriteAll(
+        { { friendsPath, listFileBytes(friends) }, { visitedPath, listFileBytes(visited) } },
+        listFileOptions());
+    if (!result.ok())
+        failSave(result, result.failedFile == 0 ? friendsPath : visitedPath);
 }
 
 } // namespace pevo

@@ -41,6 +41,20 @@ void BM_SaveListFile(benchmark::State &state)
         pevo::SaveListFile(list, path);
 }
 
+// What logout, close and each coalesced save do: both lists, 10,000 rows
+// each, written whole and then put in place as one pair.
+void BM_SaveListFilePair(benchmark::State &state)
+{
+    const pevo::ListDescription friends = longFriendList();
+    pevo::ListDescription visited = friends;
+    visited.name = "ListView2";
+    QTemporaryDir dir;
+    const QString friendsPath = dir.filePath("peVO12345678.dat");
+    const QString visitedPath = dir.filePath("peVO12345678_visited.dat");
+    for (auto _ : state)
+        pevo::SaveListFilePair(friends, friendsPath, visited, visitedPath);
+}
+
 void BM_LoadListFile(benchmark::State &state)
 {
     const pevo::ListDescription saved = longFriendList();
@@ -56,6 +70,7 @@ void BM_LoadListFile(benchmark::State &state)
 }
 
 BENCHMARK(BM_SaveListFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveListFilePair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadListFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

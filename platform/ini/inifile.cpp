@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/systemerror.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -228,7 +229,10 @@ QByteArray writeValue(const QByteArray &content, const QByteArray &section, cons
 
 namespace {
 
-const QByteArray kUtf16Mark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16LeMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeMark = QByteArrayLiteral("\xFE\xFF");
+
+enum class Encoding { Bytes, Utf16Le, Utf16Be };
 
 // A file's text as the line functions work on it. A UTF-16 file is held
 // as UTF-8, which keeps every character of its other lines, and in which
@@ -236,40 +240,55 @@ const QByteArray kUtf16Mark = QByteArrayLiteral("\xFF\xFE");
 // the 8-bit code page.
 struct FileText {
     QByteArray text;
-    bool utf16 = false;
+    Encoding encoding = Encoding::Bytes;
     QByteArray oddByte; // a last byte that makes no UTF-16 unit, kept as it was
+
+    bool utf16() const { return encoding != Encoding::Bytes; }
 };
 
 FileText decoded(const QByteArray &file)
 {
-    if (!file.startsWith(kUtf16Mark))
-        return { file, false, {} };
-    const qsizetype units = (file.size() - kUtf16Mark.size()) / 2;
+    Encoding encoding = Encoding::Bytes;
+    if (file.startsWith(kUtf16LeMark))
+        encoding = Encoding::Utf16Le;
+    else if (file.startsWith(kUtf16BeMark))
+        encoding = Encoding::Utf16Be;
+    else
+        return { file, Encoding::Bytes, {} };
+    // Both marks are two bytes long.
+    const qsizetype units = (file.size() - 2) / 2;
     QString wide(units, Qt::Uninitialized);
-    qFromLittleEndian<char16_t>(file.constData() + kUtf16Mark.size(), units, wide.data());
-    return { wide.toUtf8(), true, file.size() % 2 != 0 ? file.right(1) : QByteArray() };
+    if (encoding == Encoding::Utf16Le)
+        qFromLittleEndian<char16_t>(file.constData() + 2, units, wide.data());
+    else
+        qFromBigEndian<char16_t>(file.constData() + 2, units, wide.data());
+    return { wide.toUtf8(), encoding, file.size() % 2 != 0 ? file.right(1) : QByteArray() };
 }
 
 QByteArray encoded(const FileText &file)
 {
-    if (!file.utf16)
+    if (!file.utf16())
         return file.text;
     const QString wide = QString::fromUtf8(file.text);
-    QByteArray bytes = kUtf16Mark;
-    bytes.resize(kUtf16Mark.size() + 2 * wide.size());
-    qToLittleEndian<char16_t>(wide.utf16(), wide.size(), bytes.data() + kUtf16Mark.size());
+    const bool little = file.encoding == Encoding::Utf16Le;
+    QByteArray bytes = little ? kUtf16LeMark : kUtf16BeMark;
+    bytes.resize(2 + 2 * wide.size());
+    if (little)
+        qToLittleEndian<char16_t>(wide.utf16(), wide.size(), bytes.data() + 2);
+    else
+        qToBigEndian<char16_t>(wide.utf16(), wide.size(), bytes.data() + 2);
     return bytes + file.oddByte;
 }
 
 // Names and values are CP949 outside; in a UTF-16 file's text, UTF-8.
 QByteArray intoText(const FileText &file, const QByteArray &text8)
 {
-    return file.utf16 ? cp949::toUnicode(text8).toUtf8() : text8;
+    return file.utf16() ? cp949::toUnicode(text8).toUtf8() : text8;
 }
 
 QByteArray outOfText(const FileText &file, const QByteArray &text)
 {
-    if (!file.utf16)
+    if (!file.utf16())
         return text;
     return cp949::fromUnicode(QString::fromUtf8(text)).left(ini::kMaxValueLength);
 }
@@ -311,18 +330,27 @@ enum class FileRead { Missing, Done, Failed };
 
 // The whole file. Anything but a regular file fails at once: a FIFO would
 // hold the window until some writer appeared.
-FileRead readWholeFile(const QString &path, QByteArray &content)
+FileRead readWholeFile(const QString &path, QByteArray &content, QString *reason = nullptr)
 {
     const int fd = openRegularFile(path);
-    if (fd < 0)
+    if (fd < 0) {
+        if (reason)
+            *reason = systemErrorText(errno);
         return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        if (reason)
+            *reason = file.errorString();
         return FileRead::Failed;
     }
     content = file.readAll();
-    return file.error() == QFileDevice::NoError ? FileRead::Done : FileRead::Failed;
+    if (file.error() == QFileDevice::NoError)
+        return FileRead::Done;
+    if (reason)
+        *reason = file.errorString();
+    return FileRead::Failed;
 }
 
 } // namespace
@@ -346,8 +374,9 @@ void IniFile::writeString(const QByteArray &section, const QByteArray &key, cons
 {
     QByteArray content;
     // Writing without the old lines would lose them.
-    if (readWholeFile(m_path, content) == FileRead::Failed)
-        throw Error(QStringLiteral("Unable to write to %1").arg(m_path));
+    QString reason;
+    if (readWholeFile(m_path, content, &reason) == FileRead::Failed)
+        throw Error(QStringLiteral("Unable to write to %1: %2").arg(m_path, reason));
 
     const QByteArray updated = ini::writeFileValue(content, section, key, value);
     AtomicWriteOptions options;
@@ -355,8 +384,9 @@ void IniFile::writeString(const QByteArray &section, const QByteArray &key, cons
     // A file the user may write in a folder they may not keeps working, as
     // it does for the profile functions; it is then written in place.
     options.directWriteFallback = true;
-    if (!atomicWrite(m_path, updated, options).ok())
-        throw Error(QStringLiteral("Unable to write to %1").arg(m_path));
+    const AtomicWriteResult result = atomicWrite(m_path, updated, options);
+    if (!result.ok())
+        throw Error(QStringLiteral("Unable to write to %1: %2").arg(m_path, result.reason));
 }
 
 } // namespace pevo

@@ -29,8 +29,9 @@ QByteArray writeValue(const QByteArray &content, const QByteArray &section, cons
     const QByteArray &value);
 
 // readValue and writeValue on the whole content of a file. A file that
-// starts with the UTF-16LE mark holds UTF-16 text and is written back so;
-// any other holds 8-bit text. Names and values are CP949 bytes either way.
+// starts with a UTF-16 mark (FF FE little-endian, FE FF big-endian) holds
+// UTF-16 text and is written back in the same byte order; any other holds
+// 8-bit text. Names and values are CP949 bytes either way.
 QByteArray readFileValue(const QByteArray &file, const QByteArray &section, const QByteArray &key,
     const QByteArray &def);
 QByteArray writeFileValue(const QByteArray &file, const QByteArray &section, const QByteArray &key,
@@ -63,7 +64,9 @@ public:
     // Replaces the whole file atomically, or writes it in place when only its
     // folder is read-only. A new file is made readable by its owner only, and
     // so is every file that holds secret after the write; any other keeps its
-    // mode. Throws pevo::Error "Unable to write to <path>" on failure.
+    // mode. A symbolic link is written through only when it is the user's
+    // own (see saveTargetOf). Throws pevo::Error "Unable to write to
+    // <path>: <reason>" on failure.
     void writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value,
         const std::optional<ini::SecretKey> &secret = std::nullopt);
 

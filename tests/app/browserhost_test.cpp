@@ -72,7 +72,11 @@ private slots:
     {
         TForm1 &form = *app->form;
         bool dispatched = false;
-        QTimer::singleShot(0, [&] { dispatched = true; });
+        // The timer ends with the test: it must never fire after it.
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&dispatched] { dispatched = true; });
+        timer.start(0);
         form.WaitLoading();
         QVERIFY(!dispatched);
     }
@@ -96,7 +100,11 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         TForm1 &form = *app->form;
         form.EmbeddedWB1->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
-        QTimer::singleShot(300, &form, [&] { form.close(); });
+        // Ends with the test, so that it cannot close the window of a later one.
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, &form, &TForm1::close);
+        closer.start(300);
         QVERIFY_THROWS_EXCEPTION(Abort, form.WaitLoading());
         QVERIFY(form.isClosed());
     }

@@ -79,12 +79,50 @@ private slots:
         QVERIFY(pevo::versionText().contains(QStringLiteral(PEVO_VERSION)));
     }
 
+    void desktopDataDirFollowsXdg_data()
+    {
+        QTest::addColumn<QByteArray>("xdgDataHome");
+        QTest::addColumn<QString>("expected"); // ~ for the home folder
+        QTest::newRow("absolute") << QByteArray("/somewhere/data") << "/somewhere/data/pevo";
+        QTest::newRow("unset") << QByteArray() << "~/.local/share/pevo";
+        QTest::newRow("relative is ignored") << QByteArray("data") << "~/.local/share/pevo";
+        QTest::newRow("dot-relative is ignored") << QByteArray("./x") << "~/.local/share/pevo";
+    }
+
     void desktopDataDirFollowsXdg()
     {
+        QFETCH(QByteArray, xdgDataHome);
+        QFETCH(QString, expected);
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", "/somewhere/data");
-        QCOMPARE(pevo::desktopDataDir(), QStringLiteral("/somewhere/data/pevo"));
-        qputenv("XDG_DATA_HOME", saved);
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        if (xdgDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdgDataHome);
+        const QString dir = pevo::desktopDataDir();
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(dir, expected.replace(u'~', QDir::homePath()));
+    }
+
+    // Others may put files and links into a folder they can write.
+    void aDataFolderOthersMayWriteIsReported()
+    {
+        QTemporaryDir root;
+        const QByteArray path = QFile::encodeName(root.path());
+        for (const mode_t mode : { 0700, 0750, 0770 }) {
+            QVERIFY(::chmod(path.constData(), mode) == 0);
+            QCOMPARE(pevo::openDataDirWarning(root.path()), QString());
+        }
+        for (const mode_t mode : { 0777, 01777, 0703 }) {
+            QVERIFY(::chmod(path.constData(), mode) == 0);
+            const QString warning = pevo::openDataDirWarning(root.path());
+            QVERIFY2(warning.contains(root.path()), qPrintable(QString::number(mode, 8)));
+            QVERIFY(warning.contains(QStringLiteral("other users may write")));
+        }
+        ::chmod(path.constData(), 0700);
     }
 
     void enterDataDir_data()
@@ -95,6 +133,7 @@ private slots:
         QTest::newRow("new, with missing parents") << "a/b/pevo" << false << true;
         QTest::newRow("existing keeps its mode") << "old" << true << true;
         QTest::newRow("a file in the way") << "file" << false << false;
+        QTest::newRow("a file in the way of a parent") << "file/pevo" << false << false;
     }
 
     void enterDataDir()
@@ -109,8 +148,8 @@ private slots:
             QVERIFY(QDir().mkdir(path));
             QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
         }
-        if (relative == u"file") {
-            QFile file(path);
+        if (relative.startsWith(u"file")) {
+            QFile file(root.filePath(QStringLiteral("file")));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         // A generous umask must not open the new folder to others.
@@ -130,6 +169,12 @@ private slots:
         struct stat info { };
         QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, exists ? 0755u : 0700u);
+        // The parents that had to be made are closed to others too.
+        for (QString parent = QFileInfo(path).path(); parent != root.path();
+             parent = QFileInfo(parent).path()) {
+            QVERIFY(::stat(QFile::encodeName(parent).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, 0700u);
+        }
     }
 };
 

@@ -142,7 +142,8 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(app->errors.size(), 1);
         QCOMPARE(app->errors[0],
-            QStringLiteral("Unable to write to ") + QFileInfo(ini()).absoluteFilePath());
+            QStringLiteral("Unable to write to %1: Is a directory")
+                .arg(QFileInfo(ini()).absoluteFilePath()));
         QVERIFY(QDir().rmdir(ini()));
         QVERIFY(app->close());
     }

@@ -545,6 +545,145 @@ TEST(ServiceLoad, IdleConnectionsDoNotKeepPagesFromBeingServed)
     EXPECT_EQ(result->status, 200);
 }
 
+// A raw connection that sends what the test says, as a hostile client does.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+        : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, loopback, &address.sin_addr);
+        connected = m_socket >= 0
+            && connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawConnection()
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    // False once the server has closed its side.
+    bool send(const std::string &bytes)
+    {
+        return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+            == static_cast<ssize_t>(bytes.size());
+    }
+
+    // Whether the server has closed the connection: end of stream or a reset.
+    bool closedByServer()
+    {
+        char byte;
+        const ssize_t n = recv(m_socket, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // Sends up to bytes in chunks; returns how many went out before the
+    // server stopped taking them.
+    std::size_t sendUpTo(std::size_t bytes)
+    {
+        const std::string chunk(64 * 1024, 'x');
+        std::size_t sent = 0;
+        pollfd fd { m_socket, POLLOUT, 0 };
+        while (sent < bytes && poll(&fd, 1, 5000) > 0) {
+            const ssize_t n = ::send(m_socket, chunk.data(), std::min(chunk.size(), bytes - sent),
+                MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        return sent;
+    }
+
+    bool connected = false;
+
+private:
+    int m_socket;
+};
+
+// A posted body is small: one that is too large is refused with 413, and
+// one far too large is not even read to its end.
+TEST(ServiceLimits, ALargeBodyIsRefused)
+{
+    const std::string body(200 * 1024, 'x');
+    const httplib::Result refused
+        = client(Server::Portal)
+              .Post("/main2/login.asp", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused) << httplib::to_string(refused.error());
+    EXPECT_EQ(refused->status, 413);
+
+    RawConnection flood(shared->process->portalPort);
+    ASSERT_TRUE(flood.connected);
+    const std::size_t announced = 512u * 1024 * 1024;
+    ASSERT_TRUE(flood.send("POST /main2/login.asp HTTP/1.1\r\nHost: x\r\nContent-Length: "
+        + std::to_string(announced) + "\r\n\r\n"));
+    EXPECT_LT(flood.sendUpTo(announced), announced / 8);
+
+    EXPECT_EQ(client(Server::Portal).Get("/notice.html")->status, 200);
+}
+
+// Range is ignored: each answer is the whole page, once, with status 200,
+// however many ranges are asked for.
+TEST(ServiceLimits, RangeIsIgnored)
+{
+    const httplib::Result whole = client(Server::Portal).Get("/notice.html");
+    ASSERT_TRUE(whole);
+    // As many as fit into one header line.
+    std::string many = "bytes=0-0";
+    for (int i = 1; i < 1500; ++i)
+        many += ",0-" + std::to_string(i % 10);
+    for (const std::string &range : { std::string("bytes=0-9"), std::string("bytes=-5"), many }) {
+        const httplib::Result result
+            = client(Server::Portal).Get("/notice.html", { { "Range", range } });
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, 200) << range.substr(0, 20);
+        EXPECT_EQ(result->body, whole->body) << range.substr(0, 20);
+        EXPECT_FALSE(result->has_header("Content-Range"));
+    }
+}
+
+// Hundreds of connections that send their requests a byte at a time, each
+// byte well within a single read's timeout, neither keep the pages from
+// being served nor hold the server for ever: each is closed after the
+// deadline for a whole request.
+TEST(ServiceLimits, TricklingRequestsAreCutOffAtTheirDeadline)
+{
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 260; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(shared->process->portalPort));
+        ASSERT_TRUE(slow.back()->connected);
+    }
+    const std::string request = "GET /notice.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    std::size_t open = slow.size();
+    bool served = false;
+    // A byte on each connection every half second, for at most 10 s.
+    for (std::size_t step = 0; step < 20 && open > 0; ++step) {
+        open = 0;
+        for (auto &connection : slow) {
+            if (!connection)
+                continue;
+            if (connection->closedByServer()) {
+                connection.reset();
+                continue;
+            }
+            connection->send(std::string(1, request[std::min(step, request.size() - 1)]));
+            ++open;
+        }
+        if (step == 2) {
+            const httplib::Result result = client(Server::Portal).Get("/notice.html");
+            served = result && result->status == 200;
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_TRUE(served) << "the page was not served beside the trickling requests";
+    EXPECT_EQ(open, 0u) << "connections still open after 10 s";
+}
+
 class ServiceStop : public testing::TestWithParam<int> { };
 
 TEST_P(ServiceStop, EndsWithExitCodeZero)

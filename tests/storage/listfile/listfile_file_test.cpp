@@ -5,6 +5,7 @@
 #include "storage/listfile_names.h"
 #include "worked_example.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -120,9 +121,154 @@ TEST_F(ListFileOnDisk, AFailedWriteLeavesThePreviousFileWhole)
         message = saveError(friendList(), "peVO1.dat");
     }
 
-    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(message,
+        QStringLiteral("Stream write error: %1: File too large").arg(fullPath("peVO1.dat")));
     EXPECT_EQ(contents("peVO1.dat"), visitedListFile());
     EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList { "peVO1.dat" });
+}
+
+ListDescription withRows(ListDescription list, int count)
+{
+    list.rows.clear();
+    for (int i = 0; i < count; ++i)
+        list.rows.append(
+            { "friend " + QByteArray::number(i), { QByteArray::number(10000000 + i) } });
+    return list;
+}
+
+qint64 fileSize(const ListDescription &list)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    pevo::writeListStream(list, &buffer);
+    return buffer.size();
+}
+
+QString savePairError(const ListDescription &friends, const ListDescription &visited)
+{
+    try {
+        pevo::SaveListFilePair(friends, "peVO1.dat", visited, "peVO1_visited.dat");
+    } catch (const pevo::Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+struct PairCase {
+    const char *name;
+    int friendRows;
+    int visitedRows;
+    bool limited; // a file-size limit between the two new files' sizes
+    bool visitedIsAFolder; // the visited file cannot take its name
+    bool oldPair; // whether a pair was saved before
+    const char *failedFile;
+    const char *message; // %1: the failed file's full path
+};
+
+void PrintTo(const PairCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListFilePair : public ListFileOnDisk, public testing::WithParamInterface<PairCase> { };
+
+// Whichever of the two files fails, at its write or as it takes its place,
+// the folder holds the pair saved before (or none), never one new file
+// beside an old one, and no temporary file.
+TEST_P(ListFilePair, AFailureLeavesThePairSavedBefore)
+{
+    const PairCase &c = GetParam();
+    if (c.oldPair)
+        ASSERT_EQ(savePairError(friendList(), visitedList()), QString());
+    if (c.visitedIsAFolder) {
+        QFile::remove("peVO1_visited.dat");
+        ASSERT_TRUE(QDir::current().mkdir("peVO1_visited.dat"));
+    }
+    const ListDescription friends = withRows(friendList(), c.friendRows);
+    const ListDescription visited = withRows(visitedList(), c.visitedRows);
+
+    QString message;
+    {
+        const qint64 between = (fileSize(friends) + fileSize(visited)) / 2;
+        const storage_test::FileSizeLimit limit(c.limited ? between : RLIM_INFINITY);
+        ASSERT_TRUE(limit.active());
+        message = savePairError(friends, visited);
+    }
+
+    EXPECT_EQ(message, QString::fromUtf8(c.message).arg(fullPath(c.failedFile)));
+    EXPECT_EQ(contents("peVO1.dat"), c.oldPair ? friendListFile() : QByteArray("<missing>"));
+    if (!c.visitedIsAFolder)
+        EXPECT_EQ(contents("peVO1_visited.dat"), visitedListFile());
+    QStringList expected;
+    if (c.oldPair)
+        expected << "peVO1.dat";
+    if (c.oldPair && !c.visitedIsAFolder)
+        expected << "peVO1_visited.dat";
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListFilePair,
+    testing::Values(PairCase { "FriendFileCannotBeWritten", 40, 0, true, false, true, "peVO1.dat",
+                        "Stream write error: %1: File too large" },
+        PairCase { "VisitedFileCannotBeWritten", 0, 40, true, false, true, "peVO1_visited.dat",
+            "Stream write error: %1: File too large" },
+        PairCase { "VisitedFileCannotTakeItsPlace", 3, 3, false, true, true, "peVO1_visited.dat",
+            "Cannot create file \"%1\". Is a directory" },
+        PairCase { "FirstPairVisitedFileCannotTakeItsPlace", 3, 3, false, true, false,
+            "peVO1_visited.dat", "Cannot create file \"%1\". Is a directory" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ListFileOnDisk, APairReplacesBothFiles)
+{
+    ASSERT_EQ(savePairError(friendList(), visitedList()), QString());
+    ASSERT_EQ(savePairError(withRows(friendList(), 2), withRows(visitedList(), 5)), QString());
+    ListDescription friends;
+    friends.name = "ListView1";
+    ListDescription visited;
+    visited.name = "ListView2";
+    ASSERT_EQ(loadError(friends, "peVO1.dat"), QString());
+    ASSERT_EQ(loadError(visited, "peVO1_visited.dat"), QString());
+    EXPECT_EQ(friends, withRows(friendList(), 2));
+    EXPECT_EQ(visited, withRows(visitedList(), 5));
+    EXPECT_EQ(mode("peVO1.dat"), 0600);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden),
+        (QStringList { "peVO1.dat", "peVO1_visited.dat" }));
+}
+
+// A shared folder the user may not write, holding list files the user may:
+// the pair is written in place.
+TEST_F(ListFileOnDisk, WritableFilesInAReadOnlyFolderAreWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_EQ(savePairError(withRows(friendList(), 9), withRows(visitedList(), 9)), QString());
+    ASSERT_TRUE(QFile::setPermissions(".", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString error = savePairError(friendList(), visitedList());
+    QFile::setPermissions(
+        ".", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(contents("peVO1.dat"), friendListFile());
+    EXPECT_EQ(contents("peVO1_visited.dat"), visitedListFile());
+}
+
+// Someone else's link under a list file's name is not written through.
+TEST_F(ListFileOnDisk, ALinkInAFolderOthersMayWriteIsRefused)
+{
+    ASSERT_TRUE(QFile::setPermissions(".",
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    QFile report("report.txt");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("report");
+    report.close();
+    ASSERT_TRUE(QFile::link("report.txt", "peVO1_visited.dat"));
+
+    EXPECT_EQ(savePairError(friendList(), visitedList()),
+        QStringLiteral("Cannot create file \"%1\". It is a symbolic link in a folder that "
+                       "other users may write and is not followed")
+            .arg(fullPath("peVO1_visited.dat")));
+    EXPECT_EQ(contents("report.txt"), "report");
+    EXPECT_FALSE(QFile::exists("peVO1.dat"));
 }
 
 TEST_F(ListFileOnDisk, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -158,6 +159,17 @@ QByteArray utf16File(QStringView text)
     return bytes;
 }
 
+// The same as "Unicode big endian": the mark FE FF, the high byte first.
+QByteArray utf16BeFile(QStringView text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() >> 8);
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return bytes;
+}
+
 struct FileCase {
     const char *name;
     QByteArray file;
@@ -218,7 +230,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileText,
         FileCase { "Utf16ValuesAreCp949Outside", utf16File(u"[peVO]\r\nk=\uAC00\r\n"), "k",
             "\xB0\xA1", "\xB3\xAA", utf16File(u"[peVO]\r\nk=\uB098\r\n") },
         FileCase { "Utf16CrOnly", utf16File(u"[peVO]\rsaveDAT=1\r"), "AutoLogin", "-", "0",
-            utf16File(u"[peVO]\rsaveDAT=1\rAutoLogin=0\r") }),
+            utf16File(u"[peVO]\rsaveDAT=1\rAutoLogin=0\r") },
+        FileCase { "Utf16BigEndian", utf16BeFile(u"[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n"),
+            "LoginID", "4142", "AB", utf16BeFile(u"[peVO]\r\nsaveDAT=1\r\nLoginID=AB\r\n") },
+        FileCase { "Utf16BigEndianMarkAlone", utf16BeFile(u""), "saveDAT", "-", "0",
+            utf16BeFile(u"[peVO]\r\nsaveDAT=0\r\n") },
+        FileCase { "Utf16BigEndianValuesAreCp949Outside",
+            utf16BeFile(QStringLiteral("; \U0001F600\r\n[peVO]\r\nk=\uAC00\r\n")), "k", "\xB0\xA1",
+            "\xB3\xAA", utf16BeFile(QStringLiteral("; \U0001F600\r\n[peVO]\r\nk=\uB098\r\n")) }),
     [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
 
 int fileMode(const QString &path)
@@ -294,13 +313,15 @@ TEST_F(IniFileOnDisk, EveryReadAndWriteGoesToTheFile)
     EXPECT_EQ(contentsOf(writer.path()), "[peVO]\nLoginID=42\nPassWD=43\n");
 }
 
-void expectRefused(IniFile &ini)
+// The fixed text with the file, then the system's reason.
+void expectRefused(IniFile &ini, const char *reason)
 {
     try {
         ini.writeString("peVO", "saveDAT", "1");
         ADD_FAILURE() << "write was not refused";
     } catch (const pevo::Error &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Unable to write to %1: %2").arg(ini.path(), QLatin1String(reason)));
     }
 }
 
@@ -309,7 +330,7 @@ TEST_F(IniFileOnDisk, WriteIntoMissingDirectoryIsRefused)
     // A regular file as the parent stops the write even for root.
     writeRaw(pathOf("plain"), "x");
     IniFile ini(pathOf("plain") + QStringLiteral("/peVO.ini"));
-    expectRefused(ini);
+    expectRefused(ini, "Not a directory");
     EXPECT_EQ(contentsOf(pathOf("plain")), "x");
 }
 
@@ -320,7 +341,7 @@ TEST_F(IniFileOnDisk, WriteIntoReadOnlyDirectoryIsRefused)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));
     ASSERT_EQ(::chmod(QFile::encodeName(pathOf("locked")).constData(), 0500), 0);
     IniFile ini(pathOf("locked") + QStringLiteral("/peVO.ini"));
-    expectRefused(ini);
+    expectRefused(ini, "Permission denied");
     ::chmod(QFile::encodeName(pathOf("locked")).constData(), 0700);
 }
 
@@ -331,7 +352,7 @@ TEST_F(IniFileOnDisk, WriteToReadOnlyFileIsRefusedAndKeepsIt)
     IniFile ini(pathOf("peVO.ini"));
     writeRaw(ini.path(), "[peVO]\nsaveDAT=0\n");
     ASSERT_EQ(::chmod(QFile::encodeName(ini.path()).constData(), 0400), 0);
-    expectRefused(ini);
+    expectRefused(ini, "Permission denied");
     EXPECT_EQ(contentsOf(ini.path()), "[peVO]\nsaveDAT=0\n");
 }
 
@@ -356,9 +377,30 @@ TEST_F(IniFileOnDisk, WritableFileInReadOnlyFolderIsWrittenInPlace)
         QStringList { QStringLiteral("peVO.ini") });
 }
 
+// A settings file kept elsewhere through the user's own link is written
+// there; a link in a folder that others may write is not followed, so the
+// scrambled ID and password never land in a file someone else chose.
+TEST_F(IniFileOnDisk, WritesThroughOnlyTheUsersOwnLink)
+{
+    writeRaw(pathOf("notes.txt"), "notes\n");
+    ASSERT_TRUE(QFile::link(pathOf("notes.txt"), pathOf("peVO.ini")));
+    IniFile own(pathOf("peVO.ini"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0700), 0);
+    EXPECT_NO_THROW(own.writeString("peVO", "saveDAT", "1"));
+    EXPECT_EQ(contentsOf(pathOf("notes.txt")), "notes\n[peVO]\nsaveDAT=1\n");
+    EXPECT_TRUE(QFileInfo(own.path()).isSymLink());
+
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    expectRefused(
+        own, "It is a symbolic link in a folder that other users may write and is not followed");
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+    EXPECT_EQ(contentsOf(pathOf("notes.txt")), "notes\n[peVO]\nsaveDAT=1\n");
+}
+
 struct NotAFileCase {
     const char *name;
     int (*make)(const char *path);
+    const char *reason;
 };
 
 void PrintTo(const NotAFileCase &c, std::ostream *os)
@@ -376,15 +418,17 @@ TEST_P(IniNotAFile, ReadsAsEmptyAndRefusesWrites)
     IniFile ini(pathOf("peVO.ini"));
     ASSERT_EQ(GetParam().make(QFile::encodeName(ini.path()).constData()), 0);
     EXPECT_EQ(ini.readString("peVO", "saveDAT", "d"), "d");
-    expectRefused(ini);
+    expectRefused(ini, GetParam().reason);
     struct stat info { };
     ASSERT_EQ(::lstat(QFile::encodeName(ini.path()).constData(), &info), 0);
     EXPECT_FALSE(S_ISREG(info.st_mode)) << "it was replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniNotAFile,
-    testing::Values(NotAFileCase { "Fifo", [](const char *path) { return ::mkfifo(path, 0600); } },
-        NotAFileCase { "Directory", [](const char *path) { return ::mkdir(path, 0700); } }),
+    testing::Values(NotAFileCase { "Fifo", [](const char *path) { return ::mkfifo(path, 0600); },
+                        "No such device or address" },
+        NotAFileCase {
+            "Directory", [](const char *path) { return ::mkdir(path, 0700); }, "Is a directory" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
@@ -399,7 +443,8 @@ TEST_F(IniFileOnDisk, FailedWriteLeavesOldFileWhole)
             ini.writeString("peVO", "LoginID", QByteArray(4096, 'A'));
             ADD_FAILURE() << "write was not refused";
         } catch (const pevo::Error &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+            EXPECT_EQ(error.message(),
+                QStringLiteral("Unable to write to %1: File too large").arg(ini.path()));
         }
     }
     EXPECT_EQ(contentsOf(ini.path()), old);
