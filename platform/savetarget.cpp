@@ -50,14 +50,12 @@ SaveTarget saveTargetOf(const QString &path)
         if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return { current, {} };
         if (info.st_uid != ::geteuid())
-            return { current,
-                QStringLiteral("It is a symbolic link that belongs to another user and is not "
-                               "followed") };
+            return { current, QStringLiteral("다른 사용자의 심볼릭 링크라서 따라가지 않습니다") };
         const QString folder = folderOf(current);
         if (isWritableByOthers(folder))
             return { current,
-                QStringLiteral("It is a symbolic link in a folder that other users may write "
-                               "and is not followed") };
+                QStringLiteral(
+                    "다른 사용자도 쓸 수 있는 폴더의 심볼릭 링크라서 따라가지 않습니다") };
         const QString target = linkText(current);
         if (target.isEmpty())
             return { current, {} };

@@ -82,9 +82,9 @@ void writeCredential(IniFile &file, const char *key, const QByteArray &plain)
     // A longer value would be read back cut, and the next start would log
     // in with another password.
     if (scrambled.size() > ini::kMaxValueLength) {
-        const QString what = qstrcmp(key, kPassWd) == 0 ? QStringLiteral("The password")
-                                                        : QStringLiteral("The ID");
-        throw Error(QStringLiteral("%1 is too long to be stored: at most %2 bytes")
+        const QString what
+            = qstrcmp(key, kPassWd) == 0 ? QStringLiteral("패스워드가") : QStringLiteral("ID가");
+        throw Error(QStringLiteral("%1 너무 길어 저장할 수 없습니다: 최대 %2바이트")
                         .arg(what)
                         .arg(kMaxCredentialLength));
     }

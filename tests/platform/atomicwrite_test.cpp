@@ -64,10 +64,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-const QString kRefusedOwner
-    = QStringLiteral("It is a symbolic link that belongs to another user and is not followed");
-const QString kRefusedFolder = QStringLiteral(
-    "It is a symbolic link in a folder that other users may write and is not followed");
+const QString kRefusedOwner = QStringLiteral("다른 사용자의 심볼릭 링크라서 따라가지 않습니다");
+const QString kRefusedFolder
+    = QStringLiteral("다른 사용자도 쓸 수 있는 폴더의 심볼릭 링크라서 따라가지 않습니다");
 
 class LinkedSave;
 

@@ -264,8 +264,8 @@ TEST_F(ListFileOnDisk, ALinkInAFolderOthersMayWriteIsRefused)
     ASSERT_TRUE(QFile::link("report.txt", "peVO1_visited.dat"));
 
     EXPECT_EQ(savePairError(friendList(), visitedList()),
-        QStringLiteral("Cannot create file \"%1\". It is a symbolic link in a folder that "
-                       "other users may write and is not followed")
+        QStringLiteral("Cannot create file \"%1\". 다른 사용자도 쓸 수 있는 폴더의 심볼릭 링크라서 "
+                       "따라가지 않습니다")
             .arg(fullPath("peVO1_visited.dat")));
     EXPECT_EQ(contents("report.txt"), "report");
     EXPECT_FALSE(QFile::exists("peVO1.dat"));

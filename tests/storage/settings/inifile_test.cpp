@@ -321,7 +321,7 @@ void expectRefused(IniFile &ini, const char *reason)
         ADD_FAILURE() << "write was not refused";
     } catch (const pevo::Error &error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("Unable to write to %1: %2").arg(ini.path(), QLatin1String(reason)));
+            QStringLiteral("Unable to write to %1: %2").arg(ini.path(), QString::fromUtf8(reason)));
     }
 }
 
@@ -391,8 +391,7 @@ TEST_F(IniFileOnDisk, WritesThroughOnlyTheUsersOwnLink)
     EXPECT_TRUE(QFileInfo(own.path()).isSymLink());
 
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
-    expectRefused(
-        own, "It is a symbolic link in a folder that other users may write and is not followed");
+    expectRefused(own, "다른 사용자도 쓸 수 있는 폴더의 심볼릭 링크라서 따라가지 않습니다");
     ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
     EXPECT_EQ(contentsOf(pathOf("notes.txt")), "notes\n[peVO]\nsaveDAT=1\n");
 }

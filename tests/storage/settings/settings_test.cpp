@@ -152,7 +152,7 @@ TEST_P(CredentialLength, IsStoredWholeOrRefused)
 }
 
 const QString kPasswordTooLong
-    = QStringLiteral("The password is too long to be stored: at most 1023 bytes");
+    = QStringLiteral("패스워드가 너무 길어 저장할 수 없습니다: 최대 1023바이트");
 
 INSTANTIATE_TEST_SUITE_P(Cases, CredentialLength,
     testing::Values(LengthCase { settings::kPassWd, QByteArray(1023, 'p'), {} },
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CredentialLength,
         LengthCase { settings::kPassWd, QByteArray(5000, '\xB0'), kPasswordTooLong },
         LengthCase { settings::kLoginId, QByteArray(1023, 'i'), {} },
         LengthCase { settings::kLoginId, QByteArray(1024, 'i'),
-            QStringLiteral("The ID is too long to be stored: at most 1023 bytes") }));
+            QStringLiteral("ID가 너무 길어 저장할 수 없습니다: 최대 1023바이트") }));
 
 int modeOf(const QString &path)
 {
