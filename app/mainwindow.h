@@ -23,10 +23,13 @@ class QWebEngineProfile;
 namespace pevo {
 
 class EmbeddedWB;
+class FindField;
 class ListView;
 class ListAutosave;
 class TForm2;
+class Tour;
 class VisitLists;
+class VisitLog;
 
 // The main window: the browser above, the friend and visited lists below
 // with the login panel and the buttons. Every handler runs on this window's
@@ -90,6 +93,10 @@ public:
     bool isClosed() const { return m_closed; }
     const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
     ListAutosave &autosave() { return *m_autosave; }
+    // The visit history, undo and find around the lists' handlers.
+    Tour &tour() { return *m_tour; }
+    VisitLog &visitLog() { return *m_visitLog; }
+    FindField &findField() { return *m_findField; }
 
     // Handlers.
     void FormCreate();
@@ -153,6 +160,9 @@ private:
     std::unique_ptr<VisitLists> m_lists;
     std::unique_ptr<LoginFlow> m_flow;
     ListAutosave *m_autosave = nullptr;
+    std::unique_ptr<VisitLog> m_visitLog;
+    FindField *m_findField = nullptr;
+    Tour *m_tour = nullptr;
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
     bool m_closed = false;
