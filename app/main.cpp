@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QWebEngineProfile>
 #include <csignal>
@@ -43,8 +44,12 @@ int exportHistory(int argc, char *argv[], const pevo::CommandLine &options)
     QString folder = options.dataDir;
     if (folder.isEmpty())
         folder = options.desktop ? pevo::desktopDataDir() : QDir::currentPath();
+    // A file named in full, so that an error says which one.
+    const QString target = options.exportTarget == u"-"
+        ? options.exportTarget
+        : QFileInfo(options.exportTarget).absoluteFilePath();
     try {
-        pevo::exportHistory(QDir(folder).absolutePath(), options.exportTarget);
+        pevo::exportHistory(QDir(folder).absolutePath(), target);
     } catch (const pevo::Error &error) {
         return failed(error.message(), 1);
     }
