@@ -515,6 +515,13 @@ private slots:
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.ListView2->topLevelItemCount(), friends);
         QCOMPARE(form.lblVistPer->text(), VisitLists::visitedCounterText(friends));
+
+        // Rows that come back are filtered as they arrive.
+        form.ListView1->setFocus();
+        for (int i = 0; i < friends; ++i)
+            press(kUndoKey[0]);
+        QCOMPARE(form.ListView1->topLevelItemCount(), friends);
+        QCOMPARE(shownNames(*form.ListView1), QStringList { QStringLiteral("페보지기(만든이)") });
     }
 };
 
