@@ -33,6 +33,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine result;
     const QString dataDirOption = QStringLiteral("--data-dir");
+    const QString exportOption = QStringLiteral("--export-history");
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == u"-h" || argument == u"--help") {
@@ -54,6 +55,21 @@ CommandLine parseCommandLine(const QStringList &arguments)
                 result.dataDir = argument.mid(dataDirOption.size() + 1);
             if (result.dataDir.isEmpty())
                 return failed(QStringLiteral("option '--data-dir' needs a folder"));
+            continue;
+        }
+        if (argument == u"--no-history") {
+            result.history = false;
+            continue;
+        }
+        if (argument == exportOption || argument.startsWith(exportOption + u'=')) {
+            if (argument == exportOption)
+                result.exportTarget = i + 1 < arguments.size() ? arguments[++i] : QString();
+            else
+                result.exportTarget = argument.mid(exportOption.size() + 1);
+            if (result.exportTarget.isEmpty())
+                return failed(QStringLiteral(
+                    "option '--export-history' needs a file, or - for standard output"));
+            result.action = CommandLine::Action::ExportHistory;
             continue;
         }
         bool takesValue = false;
@@ -83,6 +99,11 @@ QString helpText(const QString &dataDirForDesktop)
         "                  says otherwise, and the stand-in service is started\n"
         "                  (and stopped at the end) when this build uses its\n"
         "                  addresses and nothing answers there yet\n"
+        "  --export-history FILE\n"
+        "                  write the visit history (peVO-history.sqlite in the\n"
+        "                  data folder) to FILE as CSV and exit; - writes it to\n"
+        "                  standard output\n"
+        "  --no-history    keep no visit history this time\n"
         "  -h, --help      show this help and exit\n"
         "  -v, --version   show the version and exit\n"
         "\n"

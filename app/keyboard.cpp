@@ -1,14 +1,19 @@
 #include "app/keyboard.h"
 
+#include "app/findfield.h"
 #include "app/mainwindow.h"
 #include "app/pagecommands.h"
+#include "app/tour.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <functional>
 
 namespace pevo {
 namespace {
@@ -41,6 +46,61 @@ private:
     QPushButton *m_button;
 };
 
+// The same hand-back for the keys of undo, redo and find.
+class TourKeysFromThePage : public QObject {
+public:
+    using Keys = QList<std::pair<QKeySequence, std::function<void()>>>;
+
+    TourKeysFromThePage(Keys keys, QObject *parent)
+        : QObject(parent)
+        , m_keys(std::move(keys))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+            for (const auto &[sequence, action] : m_keys) {
+                if (pressed == sequence) {
+                    action();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Keys m_keys;
+};
+
+// "/" in a list opens the find field over it; the list would otherwise
+// take it as the start of a name typed to jump to.
+class SlashFinds : public QObject {
+public:
+    SlashFinds(std::function<void(ListView *)> find, QObject *parent)
+        : QObject(parent)
+        , m_find(std::move(find))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->text() == QStringLiteral("/")) {
+            m_find(static_cast<ListView *>(watched));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(ListView *)> m_find;
+};
+
 } // namespace
 
 void setUpKeyboard(TForm1 &form)
@@ -70,6 +130,36 @@ void setUpKeyboard(TForm1 &form)
     // login or logout waits for its page.
     new PageCommands(
         &form, form.EmbeddedWB1, form.zoom(), [&form] { return form.flow().isBusy(); }, true);
+}
+
+void setUpTourKeys(TForm1 &form)
+{
+    // Over the list that has the focus, or that the field is already over;
+    // the friend list otherwise.
+    const auto find = [&form] {
+        const QWidget *focused = QApplication::focusWidget();
+        ListView *list = form.ListView1;
+        if (focused == form.ListView2)
+            list = form.ListView2;
+        else if (focused == &form.findField() && form.findField().list())
+            list = form.findField().list();
+        form.findField().openOver(list);
+    };
+    const auto undo = [&form] { form.tour().undo(); };
+    const auto redo = [&form] { form.tour().redo(); };
+    const TourKeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
+        { kRedoKeys[1], redo }, { kFindKey, find } };
+    for (const auto &[sequence, action] : keys) {
+        auto *shortcut = new QShortcut(sequence, &form);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &form, action);
+    }
+    form.installEventFilter(new TourKeysFromThePage(keys, &form));
+
+    auto *slash
+        = new SlashFinds([&form](ListView *list) { form.findField().openOver(list); }, &form);
+    form.ListView1->installEventFilter(slash);
+    form.ListView2->installEventFilter(slash);
 }
 
 } // namespace pevo

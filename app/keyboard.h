@@ -10,9 +10,18 @@ class TForm1;
 // keys are editing chords and the like.
 inline const QKeySequence kRandomVisitKey { Qt::Key_F9 };
 
+// Undo and redo of the lists' changes, and the find field.
+inline const QKeySequence kUndoKey { Qt::CTRL | Qt::Key_Z };
+inline const QKeySequence kRedoKeys[] { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+    QKeySequence(Qt::CTRL | Qt::Key_Y) };
+inline const QKeySequence kFindKey { Qt::CTRL | Qt::Key_F };
+
 // What the keyboard does beyond moving the focus: Enter in the login fields,
 // Enter and the menu key in the lists, the random visit's key, and the keys
 // for the page's history, reload and zoom (see PageCommands).
 void setUpKeyboard(TForm1 &form);
+// Undo, redo and find anywhere in the window, the page included; "/" also
+// finds while a list has the focus.
+void setUpTourKeys(TForm1 &form);
 
 } // namespace pevo

@@ -6,11 +6,15 @@
 #include "app/mainwindow.h"
 #include "app/quitsignals.h"
 #include "app/standin.h"
+#include "app/visitlog.h"
 #include "app/windowicon.h"
+#include "history/historyexport.h"
+#include "platform/error.h"
 #include "site/endpoints.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QWebEngineProfile>
 #include <csignal>
@@ -29,6 +33,27 @@ int failed(const QString &error, int code)
     if (code == 2)
         print(stderr, QStringLiteral("Try 'pevo --help'.\n"));
     return code;
+}
+
+// The history is read where the window would keep it; nothing is created
+// there, and no display is needed.
+int exportHistory(int argc, char *argv[], const pevo::CommandLine &options)
+{
+    // Qt's SQL drivers are plug-ins, which need an application object.
+    const QCoreApplication app(argc, argv);
+    QString folder = options.dataDir;
+    if (folder.isEmpty())
+        folder = options.desktop ? pevo::desktopDataDir() : QDir::currentPath();
+    // A file named in full, so that an error says which one.
+    const QString target = options.exportTarget == u"-"
+        ? options.exportTarget
+        : QFileInfo(options.exportTarget).absoluteFilePath();
+    try {
+        pevo::exportHistory(QDir(folder).absolutePath(), target);
+    } catch (const pevo::Error &error) {
+        return failed(error.message(), 1);
+    }
+    return 0;
 }
 
 } // namespace
@@ -54,6 +79,8 @@ int main(int argc, char *argv[])
         return 0;
     case pevo::CommandLine::Action::Error:
         return failed(options.error, 2);
+    case pevo::CommandLine::Action::ExportHistory:
+        return exportHistory(argc, argv, options);
     case pevo::CommandLine::Action::Run:
         break;
     }
@@ -97,6 +124,8 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         pevo::TForm1 form(endpoints, &profile);
+        if (!options.history)
+            form.visitLog().turnOff();
         QObject::connect(
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         // Ending the session or the process saves as closing the window does.

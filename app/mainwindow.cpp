@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/errorbox.h"
+#include "app/findfield.h"
 #include "app/keyboard.h"
 #include "app/layoutrule.h"
 #include "app/listautosave.h"
@@ -10,8 +11,10 @@
 #include "app/passwordstyle.h"
 #include "app/placement.h"
 #include "app/subwindow.h"
+#include "app/tour.h"
 #include "app/version/fileversion.h"
 #include "app/version/versioncaption.h"
+#include "app/visitlog.h"
 #include "app/windowfont.h"
 #include "app/windowicon.h"
 #include "lists/listmenus.h"
@@ -104,6 +107,7 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     createControls();
     connectHandlers();
     setUpKeyboard(*this);
+    setUpTourKeys(*this);
     nameControls(*this);
     if (noticeOpened)
         handle([this] { FormCreateSettings(); });
@@ -182,9 +186,19 @@ void TForm1::createControls()
     N1 = menus.N1;
     btnAllVisit = menus.btnAllVisit;
     m_lists = std::make_unique<VisitLists>(ListView1, ListView2, lblPer, lblVistPer, menus);
-    m_lists->visit = [this](const QByteArray &tid) { VisitPerson(tid); };
+    m_lists->visit = [this](const QByteArray &tid) {
+        VisitPerson(tid);
+        m_tour->visited(tid);
+    };
     m_flow
         = std::make_unique<LoginFlow>(*EmbeddedWB1, m_endpoints, static_cast<LoginHost &>(*this));
+    // The history goes beside the list files.
+    m_visitLog = std::make_unique<VisitLog>(
+        ListView1, ListView2, QDir::currentPath(), [this] { return m_flow->MyUserId; },
+        [this](const QString &message) { m_reportError(message); });
+    m_findField = new FindField(this);
+    m_tour = new Tour(ListView1, ListView2, *m_visitLog, *m_findField,
+        { [this] { return m_flow->isBusy(); }, [this] { m_lists->refreshCounters(); } }, this);
     m_autosave = new ListAutosave(
         {
             [this] { return m_flow->shouldSaveLists(); },
@@ -237,12 +251,26 @@ void TForm1::connectHandlers()
     };
     whenIdle(Button1, &QPushButton::clicked, [this](auto &&...) { Button1Click(); });
     on(btnLogin, &QPushButton::clicked, [this] { btnLoginClick(); });
-    whenIdle(btnRandom, &QPushButton::clicked, [this](auto &&...) { m_lists->randomVisit(); });
+    whenIdle(btnRandom, &QPushButton::clicked,
+        [this](auto &&...) { m_tour->randomVisit([this] { m_lists->randomVisit(); }); });
     // Toggled, not clicked: a change made by the program runs the handler too.
     on(chkAutoLogin, &QCheckBox::toggled, [this] { chkAutoLoginClick(); });
     on(chkSaveID, &QCheckBox::toggled, [this] { chkSaveIDClick(); });
-    whenIdle(ListView1, &ListView::dblClick, [this] { m_lists->friendDoubleClick(); });
-    whenIdle(ListView2, &ListView::dblClick, [this] { m_lists->visitedDoubleClick(); });
+    // Visits and moves are kept in the history and on the undo stack.
+    const auto tracked = [this](ListChangeKind kind, auto start, auto handler) {
+        return [this, kind, start, handler](
+                   auto &&...) { m_tour->change(kind, start(), [&] { handler(); }); };
+    };
+    const auto by = [](VisitStart start) { return [start] { return std::optional(start); }; };
+    const auto noVisit = [] { return std::optional<VisitStart>(); };
+    whenIdle(ListView1, &ListView::dblClick,
+        tracked(
+            ListChangeKind::Visit, [this] { return Tour::startOf(ListView1); },
+            [this] { m_lists->friendDoubleClick(); }));
+    whenIdle(ListView2, &ListView::dblClick,
+        tracked(
+            ListChangeKind::Visit, [this] { return Tour::startOf(ListView2); },
+            [this] { m_lists->visitedDoubleClick(); }));
     whenIdle(ListView1, &ListView::mouseDown, [this](Qt::MouseButton button, const QPoint &pos) {
         m_lists->friendMouseDown(button, pos);
     });
@@ -250,11 +278,16 @@ void TForm1::connectHandlers()
         m_lists->visitedMouseDown(button, pos);
     });
     whenIdle(btnSVisit, &QAction::triggered,
-        [this](auto &&...) { m_lists->visitFriendWithoutMoving(); });
-    whenIdle(btnL2R, &QAction::triggered, [this](auto &&...) { m_lists->moveSelectedToVisited(); });
-    whenIdle(btnVisitedVisit, &QAction::triggered, [this](auto &&...) { m_lists->visitVisited(); });
-    whenIdle(btnR2L, &QAction::triggered, [this](auto &&...) { m_lists->moveSelectedBack(); });
-    whenIdle(btnAllVisit, &QAction::triggered, [this](auto &&...) { m_lists->moveAllBack(); });
+        tracked(ListChangeKind::Visit, by(VisitStart::Menu),
+            [this] { m_lists->visitFriendWithoutMoving(); }));
+    whenIdle(btnL2R, &QAction::triggered,
+        tracked(ListChangeKind::MenuMove, noVisit, [this] { m_lists->moveSelectedToVisited(); }));
+    whenIdle(btnVisitedVisit, &QAction::triggered,
+        tracked(ListChangeKind::Visit, by(VisitStart::Menu), [this] { m_lists->visitVisited(); }));
+    whenIdle(btnR2L, &QAction::triggered,
+        tracked(ListChangeKind::MenuMove, noVisit, [this] { m_lists->moveSelectedBack(); }));
+    whenIdle(btnAllVisit, &QAction::triggered,
+        tracked(ListChangeKind::AllBack, noVisit, [this] { m_lists->moveAllBack(); }));
 }
 
 bool TForm1::handle(const std::function<void()> &handler)
@@ -495,6 +528,8 @@ void TForm1::clearLists()
 void TForm1::refreshCounters()
 {
     m_lists->refreshCounters();
+    // Called once the lists are filled: their rows tell their last visits.
+    m_visitLog->showLastVisits();
 }
 
 void TForm1::showLoginPanel(bool shown)
@@ -515,6 +550,8 @@ void TForm1::tell(const QString &message)
 void TForm1::showLoggedIn(bool loggedIn)
 {
     btnLogin->setText(loggedIn ? kLogoutCaption : kLoginCaption);
+    // The rows the undo stack knows belong to the session that ended.
+    m_tour->forget();
 }
 
 void TForm1::allowRandomVisit(bool allowed)

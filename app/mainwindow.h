@@ -26,11 +26,14 @@ class QWebEngineProfile;
 namespace pevo {
 
 class EmbeddedWB;
+class FindField;
 class ListView;
 class ListAutosave;
 class PageZoom;
 class TForm2;
+class Tour;
 class VisitLists;
+class VisitLog;
 
 // The main window: the browser above, the friend and visited lists below
 // with the login panel and the buttons. Every handler runs on this window's
@@ -96,6 +99,10 @@ public:
     ListAutosave &autosave() { return *m_autosave; }
     // The zoom of every page the program shows, kept between runs.
     PageZoom &zoom() { return *m_zoom; }
+    // The visit history, undo and find around the lists' handlers.
+    Tour &tour() { return *m_tour; }
+    VisitLog &visitLog() { return *m_visitLog; }
+    FindField &findField() { return *m_findField; }
 
     // Handlers.
     // The create handler: the caption and the notice page, then, once the
@@ -172,6 +179,9 @@ private:
     std::unique_ptr<VisitLists> m_lists;
     std::unique_ptr<LoginFlow> m_flow;
     ListAutosave *m_autosave = nullptr;
+    std::unique_ptr<VisitLog> m_visitLog;
+    FindField *m_findField = nullptr;
+    Tour *m_tour = nullptr;
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
     bool m_closed = false;

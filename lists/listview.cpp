@@ -134,10 +134,12 @@ void ListView::keyPressEvent(QKeyEvent *event)
         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if ((enter || menu) && selectedCount() > 0) {
         event->accept();
-        if (enter)
+        if (enter) {
+            const QScopedValueRollback guard(m_inEnterKey, true);
             emit dblClick();
-        else
+        } else {
             emit menuKey();
+        }
         return;
     }
     QTreeWidget::keyPressEvent(event);

@@ -51,6 +51,8 @@ public:
     // First selected row in list order, or -1.
     int selectedIndex() const;
     int selectedCount() const;
+    // True while dblClick is sent for Enter rather than for the mouse.
+    bool isEnterKey() const { return m_inEnterKey; }
 
 signals:
     // pos is in viewport coordinates.
@@ -70,6 +72,7 @@ private:
     QByteArray m_hint;
     int m_tabOrderPlace = -1;
     bool m_inDoubleClick = false;
+    bool m_inEnterKey = false;
 };
 
 } // namespace pevo

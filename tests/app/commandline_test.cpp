@@ -1,8 +1,11 @@
 #include "app/commandline.h"
 #include "app/datadir.h"
+#include "history/visithistory.h"
+#include "platform/codepage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -50,6 +53,14 @@ private slots:
                                       << false << "option '--data-dir' needs a folder";
         QTest::newRow("unknown option") << QStringList { "--bogus", "--help" } << Action::Error
                                         << QString() << false << "unknown option '--bogus'";
+        QTest::newRow("no history")
+            << QStringList { "--no-history" } << Action::Run << QString() << false << QString();
+        QTest::newRow("export without a file")
+            << QStringList { "--export-history" } << Action::Error << QString() << false
+            << "option '--export-history' needs a file, or - for standard output";
+        QTest::newRow("export to an empty name")
+            << QStringList { "--export-history=" } << Action::Error << QString() << false
+            << "option '--export-history' needs a file, or - for standard output";
         QTest::newRow("stray argument") << QStringList { "peVO.ini" } << Action::Error << QString()
                                         << false << "unexpected argument 'peVO.ini'";
     }
@@ -67,13 +78,113 @@ private slots:
         if (action == Action::Run) {
             QCOMPARE(result.dataDir, dataDir);
             QCOMPARE(result.desktop, desktop);
+            QCOMPARE(result.history, !arguments.contains(QStringLiteral("--no-history")));
         }
+    }
+
+    void exportOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("dataDir");
+        QTest::newRow("to a file") << QStringList { "--export-history", "out.csv" }
+                                   << Action::ExportHistory << "out.csv" << QString();
+        QTest::newRow("with =, to standard output")
+            << QStringList { "--export-history=-" } << Action::ExportHistory << "-" << QString();
+        QTest::newRow("from a data dir")
+            << QStringList { "--data-dir", "d", "--export-history", "-" } << Action::ExportHistory
+            << "-"
+            << "d";
+        QTest::newRow("help wins") << QStringList { "--export-history", "-", "--help" }
+                                   << Action::Help << QString() << QString();
+    }
+
+    void exportOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QString, target);
+        QFETCH(QString, dataDir);
+        const CommandLine result = pevo::parseCommandLine(arguments);
+        QCOMPARE(result.action, action);
+        if (action == Action::ExportHistory) {
+            QCOMPARE(result.exportTarget, target);
+            QCOMPARE(result.dataDir, dataDir);
+        }
+    }
+
+    // The program itself, without a display: what it writes, where, and
+    // how it fails.
+    void exportHistoryFromTheProgram_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("withHistory");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("to a file") << "out.csv" << true << 0;
+        QTest::newRow("to standard output") << "-" << true << 0;
+        QTest::newRow("no history yet") << "-" << false << 0;
+        QTest::newRow("into a missing folder") << "missing/out.csv" << true << 1;
+    }
+
+    void exportHistoryFromTheProgram()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, withHistory);
+        QFETCH(int, exitCode);
+        QTemporaryDir work;
+        const QString data = work.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkdir(data));
+        QByteArray expected = "member_id,friend_tid,name,time,how\r\n";
+        if (withHistory) {
+            const QByteArray name = pevo::cp949::fromUnicode(QStringLiteral("톰"));
+            pevo::VisitHistory::open(data)->recordAll({
+                { "11111111", "44444444", name + "&amp;, \"x\"", 1765800180123,
+                    pevo::VisitStart::Enter },
+                { "11111111", "22222222", "abc", 1765800240000, pevo::VisitStart::Random },
+            });
+            expected += QStringLiteral("11111111,44444444,\"톰&amp;, \"\"x\"\"\",").toUtf8()
+                + "2025-12-15T12:03:00.123Z,enter\r\n"
+                + "11111111,22222222,abc,2025-12-15T12:04:00.000Z,random\r\n";
+        }
+        const QStringList entries = QDir(data).entryList(QDir::Files | QDir::Hidden);
+
+        QProcess pevo;
+        pevo.setWorkingDirectory(work.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Nothing to show on: the export must not need it.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+        pevo.setProcessEnvironment(environment);
+        pevo.start(QStringLiteral(PEVO_BINARY),
+            { QStringLiteral("--data-dir"), data, QStringLiteral("--export-history"), target });
+        QVERIFY(pevo.waitForFinished(30000));
+        QCOMPARE(pevo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pevo.exitCode(), exitCode);
+        const QByteArray out = pevo.readAllStandardOutput();
+        const QByteArray err = pevo.readAllStandardError();
+        if (exitCode != 0) {
+            QVERIFY(err.startsWith("pevo: "));
+            QVERIFY2(err.contains(QFile::encodeName(work.filePath(target))), err.constData());
+            QVERIFY(out.isEmpty());
+        } else if (target == u"-") {
+            QCOMPARE(out, expected);
+        } else {
+            QVERIFY(out.isEmpty());
+            QFile written(work.filePath(target));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), expected);
+        }
+        // The data folder is only read.
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), entries);
     }
 
     void helpNamesEveryOption()
     {
         const QString help = pevo::helpText(QStringLiteral("/home/u/.local/share/pevo"));
-        for (const char *option : { "--data-dir DIR", "--desktop", "--help", "--version" })
+        for (const char *option : { "--data-dir DIR", "--desktop", "--export-history FILE",
+                 "--no-history", "--help", "--version" })
             QVERIFY2(help.contains(QLatin1String(option)), option);
         QVERIFY(help.contains(QStringLiteral("/home/u/.local/share/pevo")));
         QVERIFY(pevo::versionText().contains(QStringLiteral(PEVO_VERSION)));

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "lists/listview.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace pevo {
+
+class ListView;
+
+// A small field over a list that hides the rows whose names do not match
+// what is typed (friendfilter.h). Up and Down select the previous or next
+// match, Enter is Enter on the selected match, Escape closes the field and
+// shows every row again. Hiding is all it does: the rows stay in the list.
+class FindField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FindField(QWidget *window);
+
+    // Opens the field just above list, or moves it there, and gives it the
+    // focus with its text selected.
+    void openOver(ListView *list);
+    // Hides the field and shows every row of its list.
+    void closeFilter();
+    // Filters again: after rows have come into the list or left it.
+    void reapply();
+    // The list the field is over while it is open.
+    ListView *list() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void filter();
+    void place();
+    void selectMatch(int step);
+    void selectRow(int row);
+
+    QPointer<ListView> m_list;
+};
+
+} // namespace pevo
