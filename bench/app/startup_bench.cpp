@@ -4,8 +4,8 @@
 // medians of several runs are printed.
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
-#include "app/mainwindow.h"
-#include "bench/app/benchsupport.h"
+#include "window/mainwindow.h"
+#include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/eventdispatcher.h"
-#include "app/mainwindow.h"
+#include "window/mainwindow.h"
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/pagescript.h"
 #include "tests/support/serviceprocess.h"

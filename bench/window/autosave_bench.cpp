@@ -1,0 +1,85 @@
+// What keeping every visit at once costs: one coalesced save of both lists
+// with 10,000 rows each, and how many writes a steady run of visits makes.
+
+#include "window/listautosave.h"
+#include "window/listviewfile.h"
+#include "bench/lists/benchlists.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace pevo;
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QRandomGenerator random(49);
+    bench::BenchLists lists(random, 20000, bench::BenchLists::Full::Friends);
+    // Half of them visited: both lists hold 10,000 rows.
+    for (int i = 0; i < 10000; ++i)
+        lists.lists->ListChange(0, "L2R");
+    QTemporaryDir dir;
+    const QString friends = dir.filePath(QStringLiteral("peVO1.dat"));
+    const QString visited = dir.filePath(QStringLiteral("peVO1_visited.dat"));
+    const auto save = [&] { saveListViewPair(*lists.friends, friends, *lists.visited, visited); };
+
+    std::vector<double> saves;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        save();
+        saves.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("one save of both lists, 10,000 rows each: median %.1f ms, slowest %.1f ms\n",
+        median(saves), *std::max_element(saves.begin(), saves.end()));
+
+    // 100 visits over 10 seconds, each a move like a double-click's.
+    int writes = 0;
+    std::vector<double> taken; // the part the window's thread waits for
+    ListAutosave autosave({ [] { return true; }, [] { return false; },
+        [&]() -> ListAutosave::Job {
+            ++writes;
+            QElapsedTimer taking;
+            taking.start();
+            auto job = listViewPairSaver(*lists.friends, friends, *lists.visited, visited);
+            taken.push_back(taking.nsecsElapsed() / 1e6);
+            return job;
+        },
+        [](const QString &message) { std::printf("failed: %s\n", qPrintable(message)); } });
+    autosave.watch(lists.friends->model());
+    autosave.watch(lists.visited->model());
+    int visits = 0;
+    QTimer visit;
+    QObject::connect(&visit, &QTimer::timeout, [&] {
+        lists.lists->ListChange(0, "L2R");
+        if (++visits == 100)
+            visit.stop();
+    });
+    QElapsedTimer run;
+    run.start();
+    visit.start(100);
+    while (visit.isActive() || autosave.pending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    autosave.finishWriting();
+    std::printf("100 visits in %.1f s: %d writes; the window's thread spent a median %.1f ms "
+                "(slowest %.1f ms) taking the rows, the rest is written on a worker thread\n",
+        run.elapsed() / 1000.0, writes, median(taken),
+        *std::max_element(taken.begin(), taken.end()));
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "window/subwindow.h"
+#include "lists/listview.h"
+#include "platform/browser/embeddedwb.h"
+#include "platform/error.h"
+#include "tests/support/windowtest.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+
+using namespace pevo;
+using namespace pevo::test;
+
+class BrowserHostTest : public WindowTest {
+    Q_OBJECT
+
+    QList<ServedRequest> requestsTo(const QString &path, qsizetype mark) const
+    {
+        QList<ServedRequest> found;
+        for (const ServedRequest &r : service->requestsSince(mark))
+            if (r.path == path)
+                found.append(r);
+        return found;
+    }
+
+private slots:
+    void startsOnTheNoticePageWithTheVersionedCaption()
+    {
+        TForm1 &form = *app->form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("PEvo - 페보 (0.0.4.0)"));
+        QCOMPARE(form.EmbeddedWB1->LocationURL(),
+            QString::fromLatin1(service->endpoints().NoticePageUrl));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void layoutFollowsTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("inside");
+        QTest::addColumn<QSize>("browser");
+        QTest::addColumn<int>("listTop");
+        QTest::newRow("design") << QSize(936, 688) << QSize(936, 542) << 547;
+        QTest::newRow("wider") << QSize(1300, 688) << QSize(1300, 542) << 547;
+        QTest::newRow("taller") << QSize(936, 900) << QSize(936, 754) << 759;
+        QTest::newRow("below the minimum") << QSize(500, 300) << QSize(936, 542) << 547;
+    }
+
+    void layoutFollowsTheWindowSize()
+    {
+        QFETCH(QSize, inside);
+        QFETCH(QSize, browser);
+        QFETCH(int, listTop);
+        TForm1 &form = *app->form;
+        form.resize(inside);
+        QCOMPARE(form.minimumSize(), QSize(936, 688));
+        QCOMPARE(form.EmbeddedWB1->geometry(), QRect(QPoint(0, 0), browser));
+        for (QWidget *w :
+            { static_cast<QWidget *>(form.ListView1), static_cast<QWidget *>(form.ListView2),
+                static_cast<QWidget *>(form.Panel1), static_cast<QWidget *>(form.Panel2) })
+            QCOMPARE(w->y(), listTop);
+        QCOMPARE(form.ListView1->geometry(), QRect(112, listTop, 241, 113));
+        QCOMPARE(form.ListView2->geometry(), QRect(360, listTop, 241, 113));
+        QCOMPARE(form.lblPer->y(), listTop + 116);
+        QCOMPARE(form.lblVistPer->y(), listTop + 116);
+        // The author-page button keeps its place however the window grows.
+        QCOMPARE(form.Button1->geometry(), QRect(764, 20, 152, 24));
+    }
+
+    void waitLoadingReturnsAtOnceWhenComplete()
+    {
+        TForm1 &form = *app->form;
+        bool dispatched = false;
+        // The timer ends with the test: it must never fire after it.
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&dispatched] { dispatched = true; });
+        timer.start(0);
+        form.WaitLoading();
+        QVERIFY(!dispatched);
+    }
+
+    void waitLoadingReturnsOnlyAfterTheNewPage()
+    {
+        TForm1 &form = *app->form;
+        const QByteArray address = service->endpoints().MiniHomeBase
+            + "/pims/main/pims_main.asp?tid=22222222&urlstr=&urlstrsub=";
+        form.EmbeddedWB1->Navigate(QString::fromLatin1(address));
+        QVERIFY(form.EmbeddedWB1->ReadyState() != EmbeddedWB::READYSTATE_COMPLETE);
+        form.WaitLoading();
+        QCOMPARE(form.EmbeddedWB1->LocationURL(), QString::fromLatin1(address));
+        QVERIFY(form.EmbeddedWB1->documentElementInnerHtml().contains(QStringLiteral("가나다")));
+    }
+
+    void waitLoadingEndsWhenTheWindowCloses()
+    {
+        // A server that accepts and never answers: the page never completes.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        TForm1 &form = *app->form;
+        form.EmbeddedWB1->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        // Ends with the test, so that it cannot close the window of a later one.
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, &form, &TForm1::close);
+        closer.start(300);
+        QVERIFY_THROWS_EXCEPTION(Abort, form.WaitLoading());
+        QVERIFY(form.isClosed());
+    }
+
+    void visitPersonPutsTheTidIntoTheAddressUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("tid");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("digits") << QByteArray("22222222")
+                                << QStringLiteral("tid=22222222&urlstr=&urlstrsub=");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("tid=&urlstr=&urlstrsub=");
+        // The address keeps the extra parameter; only the blank is escaped on the wire.
+        QTest::newRow("special") << QByteArray("1 2&x=y")
+                                 << QStringLiteral("tid=1%202&x=y&urlstr=&urlstrsub=");
+    }
+
+    void visitPersonPutsTheTidIntoTheAddressUnchanged()
+    {
+        QFETCH(QByteArray, tid);
+        QFETCH(QString, query);
+        TForm1 &form = *app->form;
+        const qsizetype mark = service->mark();
+        form.VisitPerson(tid);
+        QVERIFY(waitForPage(form));
+        const auto visits = requestsTo(QStringLiteral("/pims/main/pims_main.asp"), mark);
+        QCOMPARE(visits.size(), 1);
+        QCOMPARE(visits[0].query, query);
+        QCOMPARE(visits[0].userAgent, QStringLiteral("Mozilla/4.0 (compatible; PEvo)"));
+    }
+
+    void authorButtonOpensTheAuthorsPage()
+    {
+        TForm1 &form = *app->form;
+        const qsizetype mark = service->mark();
+        form.Button1->click();
+        QVERIFY(waitForPage(form));
+        const auto visits = requestsTo(QStringLiteral("/pims/main/pims_main.asp"), mark);
+        QCOMPARE(visits.size(), 1);
+        QCOMPARE(visits[0].query, QStringLiteral("tid=20061004&urlstr=&urlstrsub="));
+    }
+
+    void popUpOpensInTheSubWindow()
+    {
+        TForm1 &form = *app->form;
+        form.VisitPerson("22222222");
+        QVERIFY(waitForPage(form));
+        const qsizetype mark = service->mark();
+        QVERIFY(clickInPage(*form.EmbeddedWB1, QStringLiteral("popup")));
+        PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 1, 20000);
+        TForm2 *sub = form.findChildren<TForm2 *>().first();
+        const QString popup = QString::fromLatin1(service->endpoints().MiniHomeBase)
+            + QStringLiteral("/pims/main/pims_popup.asp?tid=22222222");
+        QCOMPARE(QString::fromLatin1(form.LastUrl), popup);
+        PEVO_TRY_COMPARE(sub->EmbeddedWB1->LocationURL(), popup, 20000);
+        PEVO_TRY_VERIFY(sub->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
+        QVERIFY(sub->isVisible());
+        QVERIFY(sub->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(sub->windowTitle(), QStringLiteral("PEvo - 페보 _ subwindow (0.2)"));
+        const auto served = requestsTo(QStringLiteral("/pims/main/pims_popup.asp"), mark);
+        QVERIFY(!served.isEmpty());
+        for (const ServedRequest &r : served)
+            QCOMPARE(r.userAgent, QStringLiteral("Mozilla/4.0(Compatible;)"));
+
+        // The pop-up's own close button closes the sub-window.
+        sub->EmbeddedWB1->page()->runJavaScript(QStringLiteral("window.close()"));
+        PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 0, 20000);
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void lastUrlLosesCharactersOutsideTheCodePage()
+    {
+        TForm1 &form = *app->form;
+        QString out = QStringLiteral("unchanged");
+        const quint32 result = form.EmbeddedWB1TranslateUrl(
+            0, QStringLiteral("http://127.0.0.1/가?q=\U0001F600"), out);
+        QCOMPARE(result, 1u);
+        QCOMPARE(out, QStringLiteral("unchanged"));
+        QCOMPARE(form.LastUrl, QByteArray("http://127.0.0.1/\xB0\xA1?q=?"));
+    }
+
+    void scriptErrorsAreSilent()
+    {
+        TForm1 &form = *app->form;
+        int scriptErrors = 0;
+        auto handler = form.EmbeddedWB1->OnScriptError;
+        form.EmbeddedWB1->OnScriptError
+            = [&](EmbeddedWB *s, const QString &a, const QString &b, const QString &c,
+                  const QString &d, const QString &e, bool &continueScript, bool &showDialog) {
+                  ++scriptErrors;
+                  handler(s, a, b, c, d, e, continueScript, showDialog);
+                  QVERIFY(continueScript);
+                  QVERIFY(!showDialog);
+              };
+        form.VisitPerson("66666666");
+        QVERIFY(waitForPage(form));
+        PEVO_TRY_VERIFY(scriptErrors > 0, 10000);
+        QVERIFY(app->errors.isEmpty());
+        int shown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown += w->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 1);
+    }
+};
+
+PEVO_WEBENGINE_TEST_MAIN(BrowserHostTest)
+#include "browserhost_test.moc"

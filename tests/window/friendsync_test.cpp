@@ -1,0 +1,189 @@
+#include "window/layoutrule.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/codepage.h"
+#include "site/loginmessages.h"
+#include "storage/listfile.h"
+#include "tests/support/windowtest.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace pevo;
+using namespace pevo::test;
+
+namespace {
+
+const QString kLogout = QStringLiteral("로그아웃");
+
+QStringList tidsOf(const ListView &list)
+{
+    QStringList tids;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        tids << list.topLevelItem(i)->text(1);
+    return tids;
+}
+
+// A kept list as an earlier session would have saved it, placed where a
+// larger window had its lists.
+ListDescription keptList(const char *name, int left, const QList<ListRow> &rows)
+{
+    ListDescription list;
+    list.name = name;
+    list.left = left;
+    list.top = 900;
+    list.width = 241;
+    list.height = 113;
+    list.columns = { { "Name", 150 }, { "Tid", 70 } };
+    list.rows = rows;
+    list.multiSelect = list.readOnly = list.rowSelect = list.reportView = true;
+    return list;
+}
+
+} // namespace
+
+// The lists follow the service from one login to the next, and a page that
+// is not the one asked for never passes for an empty friend list.
+class FriendSyncTest : public WindowTest {
+    Q_OBJECT
+
+    QString ini() const { return app->path(QStringLiteral("peVO.ini")); }
+
+    // Logs in with automatic login; true when the window ends logged in.
+    bool login(const QString &id, const QString &password)
+    {
+        TForm1 &form = *app->form;
+        form.txtLogin->setText(id);
+        form.txtPasswd->setText(password);
+        form.chkAutoLogin->setChecked(true);
+        app->errors.clear();
+        form.btnLogin->click();
+        waitUntil(
+            [&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); }, 30000);
+        // A problem told after the login is done arrives after the caption.
+        waitUntil([&] { return !form.flow().isBusy(); }, 30000);
+        return form.btnLogin->text() == kLogout;
+    }
+
+    qsizetype requests(const QString &path, const QString &queryStart, qsizetype mark) const
+    {
+        qsizetype n = 0;
+        for (const ServedRequest &r : service->requestsSince(mark))
+            n += (r.path == path && r.query.startsWith(queryStart)) ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        app.reset();
+        app = std::make_unique<AppHarness>(service->endpoints());
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        QVERIFY(waitForPage(app->open()));
+    }
+
+    void friendsWhoJoinOrLeaveShowAtTheNextLogin()
+    {
+        TForm1 &form = *app->form;
+        QVERIFY(login(QStringLiteral("fickle@pevo.test"), QStringLiteral("fickle1234")));
+        QCOMPARE(tidsOf(*form.ListView1),
+            QStringList({ QStringLiteral("22222222"), QStringLiteral("33333333"),
+                QStringLiteral("44444444") }));
+        form.ListView1->topLevelItem(2)->setSelected(true);
+        form.lists().friendDoubleClick(); // 44444444 is visited
+        form.btnLogin->click(); // log out: both lists are kept
+
+        // Since then 33333333 has left and 55555555 has joined.
+        QVERIFY(login(QStringLiteral("fickle@pevo.test"), QStringLiteral("fickle1234")));
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(tidsOf(*form.ListView1),
+            QStringList({ QStringLiteral("22222222"), QStringLiteral("55555555") }));
+        QCOMPARE(tidsOf(*form.ListView2), QStringList({ QStringLiteral("44444444") }));
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 2"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 1"));
+        // What the window shows is what is kept.
+        form.btnLogin->click();
+        ListDescription friends;
+        LoadListFile(friends, app->path(QStringLiteral("peVO12121212.dat")),
+            [](const QByteArray &) { return false; });
+        QCOMPARE(friends.rows.size(), 2);
+        QCOMPARE(friends.rows[1].subItems, QList<QByteArray>({ "55555555" }));
+    }
+
+    void aBusyFriendPageIsNoEmptyFriendList()
+    {
+        TForm1 &form = *app->form;
+        const qsizetype mark = service->mark();
+        QVERIFY(!login(QStringLiteral("busy@pevo.test"), QStringLiteral("busy1234")));
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(QStringLiteral("일촌 목록이 없습니다")),
+            qPrintable(app->errors[0]));
+        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+        QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
+        QVERIFY(!form.btnRandom->isEnabled());
+        QVERIFY(app->close());
+        // Nothing was saved that would later pass for the user's friends.
+        QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO13131313.dat"))));
+        QCOMPARE(requests(QStringLiteral("/pims/main/pims_main.asp"),
+                     QStringLiteral("tid=13131313&"), mark),
+            0);
+    }
+
+    void aBusyFriendPageLeavesTheKeptListsAsTheyWere()
+    {
+        // Kept from an earlier day, saved from a larger window.
+        SaveListFile(keptList("ListView1", 112, { { "가나다(라마바)", { "22222222" } } }),
+            app->path(QStringLiteral("peVO13131313.dat")));
+        SaveListFile(keptList("ListView2", 360, { { " 앞공백(이앞)", { "33333333" } } }),
+            app->path(QStringLiteral("peVO13131313_visited.dat")));
+        const QByteArray friendFile = readFile(app->path(QStringLiteral("peVO13131313.dat")));
+
+        TForm1 &form = *app->form;
+        QVERIFY(login(QStringLiteral("busy@pevo.test"), QStringLiteral("busy1234")));
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(QStringLiteral("일촌 목록이 없습니다")),
+            qPrintable(app->errors[0]));
+        QCOMPARE(tidsOf(*form.ListView1), QStringList({ QStringLiteral("22222222") }));
+        QCOMPARE(tidsOf(*form.ListView2), QStringList({ QStringLiteral("33333333") }));
+        // The lists are where the window shows them, not where the file says.
+        const int listTop = layoutFor(form.size()).listTop;
+        QCOMPARE(form.ListView1->y(), listTop);
+        QCOMPARE(form.ListView2->y(), listTop);
+        QVERIFY(form.ListView1->geometry().bottom() < form.lblPer->geometry().top());
+        QCOMPARE(form.ListView1->x(), 112);
+
+        form.btnLogin->click();
+        QVERIFY(app->errors.size() == 1);
+        // The rows went back as they came; only the place in the window is new.
+        ListDescription friends;
+        LoadListFile(friends, app->path(QStringLiteral("peVO13131313.dat")),
+            [](const QByteArray &) { return false; });
+        QCOMPARE(friends.rows.size(), 1);
+        QVERIFY(friendFile.size() > 0);
+    }
+
+    void anIdPageWithoutTheIdEndsLoggedOut()
+    {
+        TForm1 &form = *app->form;
+        const qsizetype mark = service->mark();
+        QVERIFY(!login(QStringLiteral("noid@pevo.test"), QStringLiteral("noid1234")));
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(QStringLiteral("id를 찾을 수 없습니다")),
+            qPrintable(app->errors[0]));
+        QVERIFY(!form.flow().LoggedIn);
+        QCOMPARE(form.btnLogin->text(), QStringLiteral("로그인"));
+        // No friend page or own page for an empty id.
+        QCOMPARE(requests(QStringLiteral("/pims/main/pims_main_onedeg.asp"), QStringLiteral("tid="),
+                     mark),
+            0);
+        QCOMPARE(
+            requests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=&"), mark), 0);
+    }
+};
+
+PEVO_WEBENGINE_TEST_MAIN(FriendSyncTest)
+#include "friendsync_test.moc"

@@ -1,0 +1,289 @@
+#include "window/listautosave.h"
+#include "app/quitsignals.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
+#include "platform/error.h"
+#include "storage/listfile.h"
+#include "storage/scrambler.h"
+#include "tests/support/windowtest.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace pevo;
+using namespace pevo::test;
+
+namespace {
+
+const QString kLogout = QStringLiteral("로그아웃");
+
+QByteArray scrambled(const QByteArray &plain)
+{
+    return UEncrypt::EncryptText(plain, pevo::config::kScrambleKey);
+}
+
+} // namespace
+
+class PersistenceTest : public WindowTest {
+    Q_OBJECT
+
+    QString ini() const { return app->path(QStringLiteral("peVO.ini")); }
+
+    bool login()
+    {
+        TForm1 &form = *app->form;
+        form.txtLogin->setText(QStringLiteral("tester@pevo.test"));
+        form.txtPasswd->setText(QStringLiteral("test1234"));
+        form.chkAutoLogin->setChecked(true);
+        form.btnLogin->click();
+        return waitUntil([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
+                   30000)
+            && form.btnLogin->text() == kLogout;
+    }
+
+    // The rows a list file holds now, or -1 when it cannot be read.
+    static int keptRows(const QString &path)
+    {
+        ListDescription list;
+        try {
+            LoadListFile(list, path, [](const QByteArray &) { return false; });
+        } catch (const Error &) {
+            return -1;
+        }
+        return int(list.rows.size());
+    }
+
+    bool friendPageRequestedSince(qsizetype mark) const
+    {
+        for (const ServedRequest &r : service->requestsSince(mark))
+            if (r.path == QStringLiteral("/pims/main/pims_main_onedeg.asp") && !r.query.isEmpty())
+                return true;
+        return false;
+    }
+
+private slots:
+    // Each test writes its settings file before it opens the window.
+    void init()
+    {
+        app.reset();
+        app = std::make_unique<AppHarness>(service->endpoints());
+    }
+
+    void firstStartAndCloseWriteTheDefaults()
+    {
+        TForm1 &form = app->open();
+        QVERIFY(!form.chkVisited->isChecked());
+        QVERIFY(!form.chkAutoLogin->isChecked());
+        QVERIFY(form.chkAutoLogin->isEnabled());
+        QVERIFY(form.chkSaveID->isEnabled());
+        QVERIFY(form.txtLogin->text().isEmpty());
+        QVERIFY(app->close());
+        const QByteArray written = readFile(ini());
+        QVERIFY(written.contains("[peVO]"));
+        QVERIFY(written.contains("saveDAT=0"));
+        QVERIFY(written.contains("AutoLogin=0"));
+        QVERIFY(written.contains("LoginID=\r\n") || written.endsWith("LoginID="));
+        QVERIFY(!written.contains("PassWD"));
+        QCOMPARE(QFile::permissions(ini()) & 0x0077, QFileDevice::Permissions());
+    }
+
+    void storedAutomaticLoginStartsWithTheInterlock()
+    {
+        QVERIFY(writeFile(ini(),
+            "[peVO]\r\nsaveDAT=1\r\nAutoLogin=1\r\nLoginID=" + scrambled("tester@pevo.test")
+                + "\r\nPassWD=" + scrambled("test1234") + "\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(form.chkVisited->isChecked());
+        QVERIFY(form.chkAutoLogin->isChecked());
+        QVERIFY(!form.chkSaveID->isChecked());
+        QVERIFY(!form.chkSaveID->isEnabled());
+        QCOMPARE(form.txtLogin->text(), QStringLiteral("tester@pevo.test"));
+        QCOMPARE(form.txtPasswd->text(), QStringLiteral("test1234"));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void notKeepingTheIdLeavesTheStoredOne()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nLoginID=" + scrambled("old@pevo.test") + "\r\n"));
+        TForm1 &form = app->open();
+        form.chkSaveID->setChecked(true);
+        QVERIFY(!form.chkAutoLogin->isEnabled());
+        form.txtLogin->setText(QStringLiteral("new@pevo.test"));
+        form.txtPasswd->setText(QStringLiteral("secret"));
+        QVERIFY(app->close());
+        TForm1 &again = app->open();
+        QCOMPARE(again.txtLogin->text(), QStringLiteral("old@pevo.test"));
+        // Automatic login was off: no password was stored.
+        QVERIFY(!readFile(ini()).contains("PassWD"));
+        QVERIFY(again.txtPasswd->text().isEmpty());
+    }
+
+    void aDamagedIdIsReportedAndLeavesBothFieldsEmpty()
+    {
+        QVERIFY(writeFile(
+            ini(), "[peVO]\r\nAutoLogin=1\r\nLoginID=4G41\r\nPassWD=" + scrambled("pw") + "\r\n"));
+        TForm1 &form = app->open();
+        QCOMPARE(app->errors, QStringList { QStringLiteral("'$4G' is not a valid integer value") });
+        QVERIFY(form.chkAutoLogin->isChecked());
+        QVERIFY(form.txtLogin->text().isEmpty());
+        QVERIFY(form.txtPasswd->text().isEmpty());
+    }
+
+    void aRefusedSettingsWriteKeepsTheWindowOpen()
+    {
+        TForm1 &form = app->open();
+        QVERIFY(QDir().mkdir(ini())); // a directory where the file should be
+        QVERIFY(!app->close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(app->errors.size(), 1);
+        QCOMPARE(app->errors[0],
+            QStringLiteral("Unable to write to %1: Is a directory")
+                .arg(QFileInfo(ini()).absoluteFilePath()));
+        QVERIFY(QDir().rmdir(ini()));
+        QVERIFY(app->close());
+    }
+
+    void listsAreSavedAtLogoutAndComeBackAtTheNextLogin()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        const int friends = form.ListView1->topLevelItemCount();
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.lists().friendDoubleClick();
+        QVERIFY(waitForPage(form));
+        form.btnLogin->click(); // log out
+        QVERIFY(app->errors.isEmpty());
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111_visited.dat"))));
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+
+        // The files give the lists; the friend page, read again, finds the
+        // same friends and changes nothing.
+        const qsizetype mark = service->mark();
+        QVERIFY(login());
+        QVERIFY(friendPageRequestedSince(mark));
+        QCOMPARE(form.ListView1->topLevelItemCount(), friends - 1);
+        QCOMPARE(form.ListView2->topLevelItemCount(), 1);
+        QCOMPARE(form.ListView2->topLevelItem(0)->text(1), QStringLiteral("22222222"));
+        QCOMPARE(form.ListView2->topLevelItem(0)->text(0), QStringLiteral("가나다(라마바)"));
+        QCOMPARE(form.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 1"));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    void aVisitIsWrittenSoonWithoutALogout()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        const QString visited = app->path(QStringLiteral("peVO11111111_visited.dat"));
+        // The login's own fill is kept at once: nothing to lose yet, but the
+        // files exist from the first login on.
+        PEVO_TRY_VERIFY(QFile::exists(visited), 5000);
+        const int writes = form.autosave().writes();
+
+        // A burst of visits: each is on disk within about a second, in few writes.
+        for (int i = 0; i < 3; ++i) {
+            form.ListView1->topLevelItem(0)->setSelected(true);
+            form.lists().friendDoubleClick();
+        }
+        PEVO_TRY_COMPARE(keptRows(visited), 3, 5000);
+        QVERIFY(form.autosave().writes() - writes <= 2);
+        QVERIFY(app->errors.isEmpty());
+        // The window was never closed: what is on disk is what the next
+        // start finds.
+        PEVO_TRY_VERIFY(!form.autosave().pending(), 5000);
+    }
+
+    void aTerminateSignalSavesAsACloseDoes()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        const QuitSignals quit([&](int) { form.close(); });
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.lists().friendDoubleClick();
+        // Ended before the delayed write: the close handling writes it.
+        std::raise(SIGTERM);
+        PEVO_TRY_VERIFY(form.isClosed(), 10000);
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO11111111_visited.dat"))), 1);
+        QVERIFY(readFile(ini()).contains("AutoLogin=1"));
+    }
+
+    void aKeptListFileThatCannotBeReadIsSetAsideAndTheLoginGoesOn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // empty: the file is missing
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing visited list")
+            << QStringLiteral("peVO11111111_visited.dat") << QByteArray()
+            << QStringLiteral("Cannot open file \"");
+        QTest::newRow("damaged friend list")
+            << QStringLiteral("peVO11111111.dat") << QByteArray("not a list file")
+            << QStringLiteral("Invalid stream format");
+        // The friend list's own file where the visited list belongs.
+        QTest::newRow("wrong list name")
+            << QStringLiteral("peVO11111111_visited.dat") << QByteArray("=friends")
+            << QStringLiteral("A component named ListView1");
+    }
+
+    void aKeptListFileThatCannotBeReadIsSetAsideAndTheLoginGoesOn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.lists().friendDoubleClick(); // 22222222 is visited
+        QVERIFY(app->close()); // closing while logged in saves both lists
+        const QString path = app->path(file);
+        if (content == "=friends")
+            content = readFile(app->path(QStringLiteral("peVO11111111.dat")));
+        if (content.isEmpty())
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(writeFile(path, content));
+
+        TForm1 &again = app->open();
+        QVERIFY(waitForPage(again));
+        QVERIFY(login());
+        // Told once, naming the file and the reason; logged in with the lists
+        // filled from what could be read and the friend page.
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(problem), qPrintable(app->errors[0]));
+        QVERIFY2(app->errors[0].contains(file), qPrintable(app->errors[0]));
+        QVERIFY(again.flow().LoggedIn);
+        QVERIFY(again.btnRandom->isEnabled());
+        const int rows
+            = again.ListView1->topLevelItemCount() + again.ListView2->topLevelItemCount();
+        QCOMPARE(rows, 6);
+        const QStringList aside
+            = QDir(app->path(QString())).entryList({ file + QStringLiteral(".unreadable-*") });
+        QCOMPARE(aside.size(), content.isEmpty() ? 0 : 1);
+        if (!content.isEmpty())
+            QCOMPARE(readFile(app->path(aside[0])), content);
+
+        // The next save writes both files whole, and the next login reads them.
+        again.btnLogin->click();
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
+        QVERIFY(QFile::exists(app->path(QStringLiteral("peVO11111111_visited.dat"))));
+        app->errors.clear();
+        QVERIFY(login());
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(again.ListView1->topLevelItemCount() + again.ListView2->topLevelItemCount(), 6);
+    }
+};
+
+PEVO_WEBENGINE_TEST_MAIN(PersistenceTest)
+#include "persistence_test.moc"

@@ -1,0 +1,18 @@
+#include "window/layoutrule.h"
+
+#include <algorithm>
+
+namespace pevo {
+
+Layout layoutFor(QSize inside, int listHeight)
+{
+    Layout layout;
+    layout.browser = QSize(inside.width(), inside.height() - kStripBelowBrowser);
+    layout.listTop = layout.browser.height() + 5;
+    layout.panelTop = layout.listTop;
+    layout.counterTop = layout.listTop + listHeight + 3;
+    layout.buttonLeft = std::min(kButtonLeft, inside.width() - kButtonRightGap);
+    return layout;
+}
+
+} // namespace pevo

@@ -1,0 +1,91 @@
+#include "window/listautosave.h"
+
+#include "platform/error.h"
+
+#include <QAbstractItemModel>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace pevo {
+
+ListAutosave::ListAutosave(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ListAutosave::writeNow);
+    connect(&m_writing, &QFutureWatcherBase::finished, this, &ListAutosave::written);
+}
+
+ListAutosave::~ListAutosave()
+{
+    m_writing.waitForFinished();
+}
+
+void ListAutosave::watch(QAbstractItemModel *model)
+{
+    const auto change = [this] { changed(); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, change);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, change);
+    connect(model, &QAbstractItemModel::rowsMoved, this, change);
+    connect(model, &QAbstractItemModel::layoutChanged, this, change);
+    connect(model, &QAbstractItemModel::modelReset, this, change);
+}
+
+void ListAutosave::changed()
+{
+    if (m_timer.isActive())
+        return;
+    int delay = kDelayMs;
+    if (m_sinceWrite.isValid())
+        delay = int(std::max<qint64>(delay, kMinimumIntervalMs - m_sinceWrite.elapsed()));
+    m_timer.start(delay);
+}
+
+void ListAutosave::finishWriting()
+{
+    if (!m_writing.isRunning())
+        return;
+    m_writing.waitForFinished();
+    written();
+}
+
+void ListAutosave::writeNow()
+{
+    // The sequence saves or drops the lists itself, and a write under way
+    // finishes first; look again after either.
+    if (m_hooks.busy() || m_writing.isRunning()) {
+        m_timer.start(kMinimumIntervalMs);
+        return;
+    }
+    if (!m_hooks.allowed())
+        return;
+    m_sinceWrite.start();
+    ++m_writes;
+    m_writing.setFuture(QtConcurrent::run([job = m_hooks.prepare()]() -> std::optional<QString> {
+        try {
+            job();
+            return std::nullopt;
+        } catch (const Error &error) {
+            return error.message();
+        }
+    }));
+}
+
+void ListAutosave::written()
+{
+    const QFuture<std::optional<QString>> future = m_writing.future();
+    if (!future.isValid() || future.resultCount() == 0)
+        return;
+    const std::optional<QString> failure = future.result();
+    // Taken once: finishWriting and the finished signal may both get here.
+    m_writing.setFuture(QFuture<std::optional<QString>>());
+    if (!failure) {
+        m_failureReported = false;
+    } else if (!m_failureReported) {
+        m_failureReported = true;
+        m_hooks.report(*failure);
+    }
+}
+
+} // namespace pevo

@@ -1,0 +1,90 @@
+#include "window/visitlog.h"
+
+#include "history/visitrecorder.h"
+#include "history/visittooltip.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/codepage.h"
+
+#include <QDateTime>
+
+namespace pevo {
+namespace {
+
+void setTooltip(QTreeWidgetItem *row, const std::optional<VisitSummary> &summary)
+{
+    const QString tooltip
+        = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0), summary);
+    // Only a change touches the row: a long list is gone through at every login.
+    if (row->toolTip(0) != tooltip)
+        row->setToolTip(0, tooltip);
+}
+
+} // namespace
+
+VisitLog::VisitLog(ListView *friends, ListView *visited, QString folder,
+    std::function<QByteArray()> memberId, std::function<void(const QString &)> report)
+    : m_friends(friends)
+    , m_visited(visited)
+    , m_memberId(std::move(memberId))
+    , m_recorder(std::make_unique<VisitRecorder>(std::move(folder), std::move(report)))
+{
+}
+
+VisitLog::~VisitLog() = default;
+
+void VisitLog::turnOff()
+{
+    m_recorder.reset();
+}
+
+void VisitLog::visited(const QByteArray &tid, VisitStart start)
+{
+    if (!m_recorder)
+        return;
+    QTreeWidgetItem *row = rowOf(tid);
+    const QByteArray name = row ? ListView::rawText(row, 0) : QByteArray();
+    const QByteArray member = m_memberId();
+    if (!m_recorder->record({ member, tid, name, QDateTime::currentMSecsSinceEpoch(), start })
+        || !row)
+        return;
+    const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(member, { tid });
+    const auto summary = found.constFind(tid);
+    setTooltip(
+        row, summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()));
+}
+
+void VisitLog::showLastVisits()
+{
+    if (!m_recorder)
+        return;
+    for (ListView *list : { m_friends, m_visited }) {
+        const int count = list->topLevelItemCount();
+        if (count == 0)
+            continue;
+        QList<QByteArray> tids;
+        tids.reserve(count);
+        for (int i = 0; i < count; ++i)
+            tids.append(VisitLists::readTid(list->topLevelItem(i)));
+        const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(m_memberId(), tids);
+        for (int i = 0; i < count; ++i) {
+            const auto summary = found.constFind(tids[i]);
+            setTooltip(list->topLevelItem(i),
+                summary == found.cend() ? std::nullopt
+                                        : std::optional<VisitSummary>(summary.value()));
+        }
+    }
+}
+
+QTreeWidgetItem *VisitLog::rowOf(const QByteArray &tid) const
+{
+    for (ListView *list : { m_friends, m_visited }) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (VisitLists::readTid(list->topLevelItem(i)) == tid)
+                return list->topLevelItem(i);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace pevo
