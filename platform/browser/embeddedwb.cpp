@@ -4,6 +4,7 @@
 #include "platform/browser/useragent.h"
 #include "platform/error.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <memory>
 
 namespace pevo {
@@ -55,7 +57,13 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     : QWebEngineView(parent)
     , m_page(new BrowserPage(profile, this))
 {
-    m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
+    m_userAgentInterceptor = new UserAgentInterceptor(userAgent, m_page);
+    m_page->setUrlRequestInterceptor(m_userAgentInterceptor);
+    // Pages are shown with their videos and background sounds, which start
+    // as the page asks, not at the user's first click in it. Set on the
+    // profile as well, for the pages the engine makes for pop-up windows.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // The bridge is part of every page from its start, in a world of its
     // own that the page's scripts cannot see.
     QWebEngineScript bridge;
@@ -77,25 +85,74 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
         if (OnWindowClosing)
             OnWindowClosing(this);
     });
-    connect(m_page, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest &request) {
-            // Pages that open windows by themselves get none.
-            if (!request.isUserInitiated())
-                return;
-            // The address is offered for translation before the window
-            // opens, as for any address the page goes to.
-            translateUrl(request.requestedUrl());
-            EmbeddedWB *target = nullptr;
-            bool cancel = false;
-            if (OnNewWindow2)
-                OnNewWindow2(this, target, cancel);
-            // The handler loads the address into the browser it hands
-            // back; adopting the engine's new contents as well would load
-            // the page twice, so the request itself is left unused.
-        });
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &EmbeddedWB::newWindowRequested);
+    showScriptDialog = [this](const ScriptDialog &dialog) {
+        return showScriptDialogBox(this, dialog, m_openDialog);
+    };
 }
 
 EmbeddedWB::~EmbeddedWB() = default;
+
+void EmbeddedWB::newWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    // Pages that open windows by themselves get none.
+    if (!request.isUserInitiated())
+        return;
+    // The address is offered for translation before the window opens, as
+    // for any address the page goes to.
+    translateUrl(request.requestedUrl());
+    EmbeddedWB *target = nullptr;
+    bool cancel = false;
+    if (OnNewWindow2)
+        OnNewWindow2(this, target, cancel);
+    // The browser handed back takes the engine's new page itself, so that
+    // it is loaded once, as the page asked: with its form data, its opener
+    // and whatever the opener's script writes into it.
+    if (target && !cancel) {
+        request.openIn(target->page());
+        // The engine's contents come without this browser's interceptor; a
+        // window that loads from the network needs it at once. (Setting it
+        // on a window opened blank, for its opener to write into, crashes
+        // the engine, and such a window asks for nothing.)
+        const QString scheme = request.requestedUrl().scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            target->adoptedNewPage();
+    }
+}
+
+void EmbeddedWB::adoptedNewPage()
+{
+    // Without it the page's first request would go out with the profile's
+    // agent string.
+    m_page->setUrlRequestInterceptor(m_userAgentInterceptor);
+}
+
+void EmbeddedWB::endScriptDialogs()
+{
+    m_dialogsEnded = true;
+    if (m_openDialog)
+        m_openDialog->reject();
+}
+
+ScriptDialogAnswer EmbeddedWB::scriptDialog(const ScriptDialog &dialog)
+{
+    if (m_dialogsEnded)
+        return {};
+    if (!m_dialogLimit.allow()) {
+        if (m_dialogLimit.tellOnce() && OnScriptDialogsStopped) {
+            // Not from inside the engine's call: the page gets its answer first.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (OnScriptDialogsStopped)
+                        OnScriptDialogsStopped(this);
+                },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
+    return showScriptDialog ? showScriptDialog(dialog) : ScriptDialogAnswer {};
+}
 
 void EmbeddedWB::Navigate(const QString &url)
 {
@@ -154,6 +211,7 @@ void EmbeddedWB::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     const bool pending = m_navigation.outcome == NavigationResult::Pending;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_dialogLimit.pageLoadStarted();
         if (pending && !m_navigationStarted) {
             m_navigationStarted = true;
         } else if (!pending) {
