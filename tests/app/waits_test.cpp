@@ -130,7 +130,7 @@ private slots:
             startLogin(form);
             QVERIFY(loggedIn(form));
             form.ListView1->topLevelItem(0)->setSelected(true);
-            form.lists().friendDoubleClick();
+            form.ListView1DblClick();
             if (during == QLatin1String("second login")) {
                 form.btnLogin->click();
                 QVERIFY(waitUntil([&] { return form.btnLogin->text() == kLogin; }));
