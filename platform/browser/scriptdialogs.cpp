@@ -32,6 +32,7 @@ ScriptDialogAnswer showScriptDialogBox(
     box->setWindowModality(Qt::NonModal);
 
     QPointer<QDialog> previous = open;
+    QPointer<QDialog> shown = box;
     open = box;
     QEventLoop loop;
     int result = QDialog::Rejected;
@@ -39,14 +40,17 @@ ScriptDialogAnswer showScriptDialogBox(
         result = code;
         loop.quit();
     });
+    // A box that goes with its window is a cancelled one.
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
     box->show();
     loop.exec();
     ScriptDialogAnswer answer;
-    answer.accepted = result == QDialog::Accepted || result == QMessageBox::Ok;
+    answer.accepted = shown && (result == QDialog::Accepted || result == QMessageBox::Ok);
     if (input && answer.accepted)
         answer.value = input->textValue();
     open = previous;
-    box->deleteLater();
+    if (shown)
+        shown->deleteLater();
     return answer;
 }
 

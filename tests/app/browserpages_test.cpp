@@ -2,6 +2,7 @@
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/windowtest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -154,6 +155,51 @@ private slots:
         QVERIFY(waitForPage(form));
         QCOMPARE(report(again), reported);
         QCOMPARE(shown.size(), 6);
+    }
+
+    void theBoxesGiveTheUsersAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("confirm OK")
+            << QStringLiteral("confirm") << true << QStringLiteral("dialogs=confirm&yes=3");
+        QTest::newRow("confirm Cancel")
+            << QStringLiteral("confirm") << false << QStringLiteral("dialogs=confirm&yes=0");
+        QTest::newRow("prompt OK")
+            << QStringLiteral("prompt") << true << QStringLiteral("dialogs=prompt&yes=3");
+        QTest::newRow("prompt Cancel")
+            << QStringLiteral("prompt") << false << QStringLiteral("dialogs=prompt&yes=0");
+    }
+
+    void theBoxesGiveTheUsersAnswer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ok);
+        QFETCH(QString, reported);
+        TForm1 &form = *app->form;
+        // Answers every box that shows, from inside its loop.
+        int answered = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                ++answered;
+                if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                    box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+                else if (ok)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        user.start(10);
+        const qsizetype mark = service->mark();
+        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?kind=") + kind);
+        QCOMPARE(report(mark), reported);
+        QCOMPARE(answered, 3);
     }
 
     void closingTheWindowClosesThePagesDialog()
