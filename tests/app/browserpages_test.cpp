@@ -77,8 +77,7 @@ private slots:
             << QStringLiteral("guestbook note") << QStringLiteral("/pims/main/echo.asp")
             << QStringLiteral("POST");
         QTest::newRow("window the opener writes")
-            << QStringLiteral("write")
-            << QStringLiteral("(document.getElementById('written') || {}).textContent")
+            << QStringLiteral("write") << QString() // the title it was given
             << QStringLiteral("written by the opener") << QString() << QString();
         QTest::newRow("window that knows its opener")
             << QStringLiteral("open")
@@ -102,9 +101,14 @@ private slots:
         PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 1, 20000);
         TForm2 *sub = form.findChildren<TForm2 *>().first();
         QVERIFY(sub->isVisible());
-        PEVO_TRY_COMPARE(
-            runScriptSync(*sub->EmbeddedWB1->page(), script).value_or(QVariant()).toString(),
-            expected, 20000);
+        // A page the opener wrote into is read by its title: the engine of
+        // this Qt version may crash when a script is run in such a page.
+        const auto content = [&] {
+            return script.isEmpty()
+                ? sub->EmbeddedWB1->page()->title()
+                : runScriptSync(*sub->EmbeddedWB1->page(), script).value_or(QVariant()).toString();
+        };
+        PEVO_TRY_COMPARE(content(), expected, 20000);
         if (!path.isEmpty()) {
             // Loaded once, as the page asked, by the sub-window's browser.
             const auto served = requestsTo(path, mark);
