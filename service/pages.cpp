@@ -1,5 +1,7 @@
 #include "service/pages.h"
 
+#include <cstdint>
+
 namespace pevo::service::pages {
 
 namespace {
@@ -172,6 +174,92 @@ std::string guestbookPopup(const Member *owner)
 std::string notFound()
 {
     return document("페이지 없음", "<p>페이지를 찾을 수 없습니다.</p>\n");
+}
+
+std::string backgroundMusic()
+{
+    return document("배경음악",
+        "<h1>배경음악이 흐르는 미니홈피</h1>\n"
+        "<audio id=\"bgm\" autoplay src=\"/pims/main/bgm.wav\"></audio>\n"
+        "<script>\n"
+        "document.getElementById(\"bgm\").play().then(\n"
+        "  function () { fetch(\"/pims/main/played.asp?ok=1\"); },\n"
+        "  function (e) { fetch(\"/pims/main/played.asp?ok=0&error=\" + "
+        "encodeURIComponent(e.name)); });\n"
+        "</script>\n");
+}
+
+std::string backgroundMusicWav()
+{
+    constexpr std::uint32_t rate = 8000;
+    constexpr std::uint32_t samples = rate / 2;
+    std::string wav;
+    const auto le = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    wav += "RIFF";
+    le(36 + samples, 4);
+    wav += "WAVEfmt ";
+    le(16, 4); // format chunk size
+    le(1, 2); // PCM
+    le(1, 2); // mono
+    le(rate, 4);
+    le(rate, 4); // bytes per second
+    le(1, 2); // block size
+    le(8, 2); // bits per sample
+    wav += "data";
+    le(samples, 4);
+    wav.append(samples, static_cast<char>(0x80)); // 8-bit silence
+    return wav;
+}
+
+std::string popupKinds()
+{
+    return document("팝업",
+        "<form method=\"post\" action=\"/pims/main/echo.asp\" target=\"_blank\">\n"
+        "<input type=\"hidden\" name=\"memo\" value=\"guestbook note\">\n"
+        "<p><button id=\"post\" type=\"submit\">방명록 보내기</button></p>\n"
+        "</form>\n"
+        "<p><button id=\"write\" type=\"button\" onclick=\"writePopup()\">쓰기</button></p>\n"
+        "<p><button id=\"open\" type=\"button\" onclick=\"openPopup()\">열기</button></p>\n"
+        "<script>\n"
+        "function writePopup() {\n"
+        "  var w = window.open(\"\");\n"
+        "  w.document.write(\"<title>written by the opener</title>"
+        "<p id='written'>written by the opener</p>\");\n"
+        "  w.document.close();\n"
+        "}\n"
+        "function openPopup() { window.open(\"/pims/main/pims_popup.asp?tid=22222222\"); }\n"
+        "</script>\n");
+}
+
+std::string echo(std::string_view memo)
+{
+    return document("방명록", "<p id=\"memo\">" + htmlEscape(memo) + "</p>\n");
+}
+
+std::string dialogLoop(std::string_view kind, int count)
+{
+    std::string ask = "alert(\"" + std::string(kind) + " \" + i)";
+    if (kind == "confirm")
+        ask = "if (confirm(\"confirm \" + i)) ++yes";
+    else if (kind == "prompt")
+        ask = "if (prompt(\"prompt \" + i, \"x\") !== null) ++yes";
+    return document("물어보는 미니홈피",
+        "<p id=\"state\">asking</p>\n"
+        "<script>\n"
+        "window.addEventListener(\"load\", function () { setTimeout(function () {\n"
+        "  var yes = 0;\n"
+        "  for (var i = 0; i < "
+            + std::to_string(count) + "; ++i) { " + ask
+            + "; }\n"
+              "  document.getElementById(\"state\").textContent = \"done\";\n"
+              "  fetch(\"/pims/main/played.asp?dialogs="
+            + std::string(kind)
+            + "&yes=\" + yes);\n"
+              "}, 0); });\n"
+              "</script>\n");
 }
 
 } // namespace pevo::service::pages

@@ -29,4 +29,20 @@ std::string miniHome(const Member *owner);
 std::string guestbookPopup(const Member *owner);
 std::string notFound();
 
+// Pages that try what the browser does with what pages ask of it. Each
+// reports to /pims/main/played.asp, so the request log tells what happened.
+// Background music that starts by itself; reports ok=1 when it plays, else
+// ok=0 with the reason.
+std::string backgroundMusic();
+// Half a second of silence as a WAV file, the music above.
+std::string backgroundMusicWav();
+// Buttons that open pop-ups: a form posted to a new window (#post), a
+// window the opener writes into (#write) and one opened by script (#open).
+std::string popupKinds();
+// Shows the posted memo field (#memo).
+std::string echo(std::string_view memo);
+// Once loaded, asks count times with alert, confirm or prompt (kind), then
+// reports dialogs=KIND&yes=N, N the dialogs answered with OK.
+std::string dialogLoop(std::string_view kind, int count);
+
 } // namespace pevo::service::pages

@@ -120,6 +120,38 @@ void Routes::installMiniHome(httplib::Server &server)
         [this](const httplib::Request &request, httplib::Response &response) {
             sendPage(response, pages::guestbookPopup(queryMember(request)));
         });
+    installBrowserTrials(server);
+}
+
+void Routes::installBrowserTrials(httplib::Server &server)
+{
+    getPage(
+        server, "/pims/main/bgm.asp", [](const httplib::Request &, httplib::Response &response) {
+            sendPage(response, pages::backgroundMusic());
+        });
+    server.Get("/pims/main/bgm.wav", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(pages::backgroundMusicWav(), "audio/wav");
+    });
+    // What the trial pages report; the request log keeps it.
+    server.Get("/pims/main/played.asp", [](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Cache-Control", "no-cache");
+        response.set_content("ok", "text/plain");
+    });
+    getPage(
+        server, "/pims/main/popups.asp", [](const httplib::Request &, httplib::Response &response) {
+            sendPage(response, pages::popupKinds());
+        });
+    server.Post(
+        "/pims/main/echo.asp", [](const httplib::Request &request, httplib::Response &response) {
+            sendPage(response, pages::echo(euckr::toUtf8(request.get_param_value("memo"))));
+        });
+    getPage(server, "/pims/main/dialogs.asp",
+        [](const httplib::Request &request, httplib::Response &response) {
+            std::string kind = request.get_param_value("kind");
+            if (kind != "confirm" && kind != "prompt")
+                kind = "alert";
+            sendPage(response, pages::dialogLoop(kind, 20));
+        });
 }
 
 const Member *Routes::sessionMember(const httplib::Request &request) const

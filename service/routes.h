@@ -24,6 +24,8 @@ public:
 
 private:
     void installCommon(httplib::Server &server, std::string serverName);
+    // Pages that try the browser itself: media, pop-ups, script dialogs.
+    void installBrowserTrials(httplib::Server &server);
     // A page route whose answer the faults may add to.
     void getPage(httplib::Server &server, const char *path, httplib::Server::Handler handler);
     const Member *sessionMember(const httplib::Request &request) const;

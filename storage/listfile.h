@@ -45,8 +45,13 @@ struct ListDescription {
     friend bool operator==(const ListDescription &, const ListDescription &) = default;
 };
 
-// Tells whether another control of the window already bears this name.
+// Tells whether another control of the window already bears this name, in
+// any case (see sameComponentName).
 using NameTakenCheck = std::function<bool(const QByteArray &name)>;
+
+// Control names are told apart without regard to the case of the letters
+// A to Z, as in the toolkit the files come from.
+bool sameComponentName(const QByteArray &a, const QByteArray &b);
 
 // True for a regular file whose modification time fits a DOS date
 // (1980-01-01 to 2107-12-31, local time).

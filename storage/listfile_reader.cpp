@@ -279,8 +279,10 @@ void skipHeader(QIODevice *device)
     if (head.size() < 3 || head.at(0) != '\xFF' || head.at(1) != '\x0A' || head.at(2) != '\x00')
         throw Error(InvalidStreamFormat);
     const qsizetype nameEnd = head.indexOf('\0', 3);
+    // A file that ends inside the name is short; a name that fills all the
+    // bytes read is not one.
     if (nameEnd < 0)
-        throw Error(InvalidStreamFormat);
+        throw Error(head.size() < 79 ? StreamReadError : InvalidStreamFormat);
     // Memory flags and size follow the name; neither is needed.
     StreamReader(device).take(nameEnd - 3 + 10);
 }
@@ -292,6 +294,15 @@ void skipHeader(QIODevice *device)
 }
 
 } // namespace
+
+bool sameComponentName(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::equal(
+        a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 void readListStream(
     ListDescription &list, QIODevice *device, const NameTakenCheck &nameTakenByAnotherControl)
@@ -307,11 +318,16 @@ void readListStream(
     }
     in.shortString(); // class name
 
+    // Names match without regard to case, so a name that differs from the
+    // list's own only in case is the list's own, which it keeps. No control
+    // may be nameless.
     const QByteArray name = in.shortString();
-    if (nameTakenByAnotherControl && name != list.name && nameTakenByAnotherControl(name))
-        throw Error(
-            QStringLiteral("A component named %1 already exists").arg(cp949::toUnicode(name)));
-    list.name = name;
+    if (!sameComponentName(name, list.name)) {
+        if (name.isEmpty() || (nameTakenByAnotherControl && nameTakenByAnotherControl(name)))
+            throw Error(
+                QStringLiteral("A component named %1 already exists").arg(cp949::toUnicode(name)));
+        list.name = name;
+    }
 
     while (in.peekByte() != listtag::End) {
         const QByteArray entry = in.shortString();

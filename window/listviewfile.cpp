@@ -1,5 +1,6 @@
 #include "window/listviewfile.h"
 
+#include "window/taborder.h"
 #include "lists/listview.h"
 #include "platform/codepage.h"
 #include "storage/listfile.h"
@@ -32,7 +33,9 @@ ListDescription describe(const ListView &list)
     d.multiSelect = list.selectionMode() == QAbstractItemView::ExtendedSelection;
     d.readOnly = list.editTriggers() == QAbstractItemView::NoEditTriggers;
     d.rowSelect = list.selectionBehavior() == QAbstractItemView::SelectRows;
-    d.tabOrder = list.tabOrderPlace();
+    // The place Tab gives it in its window; a list outside one keeps its own.
+    const int place = tabOrderPlace(list);
+    d.tabOrder = place >= 0 ? place : list.tabOrderPlace();
     d.reportView = !list.isHeaderHidden();
     return d;
 }
@@ -64,8 +67,13 @@ void apply(const ListDescription &d, ListView &list)
             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list.setSelectionBehavior(
         d.rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    list.setTabOrderPlace(d.tabOrder);
     list.setHeaderHidden(!d.reportView);
+    if (d.tabOrder != tabOrderPlace(list) && tabOrderPlace(list) >= 0) {
+        moveToTabOrderPlace(list, d.tabOrder);
+        list.setTabOrderPlace(tabOrderPlace(list));
+    } else {
+        list.setTabOrderPlace(d.tabOrder);
+    }
 }
 
 } // namespace
@@ -94,9 +102,8 @@ void loadListView(ListView &list, const QString &path)
     ListDescription d = describe(list);
     const QWidget *window = list.window();
     const auto nameTaken = [&](const QByteArray &name) {
-        const QString wanted = QString::fromLatin1(name);
-        for (const QObject *other : window->findChildren<QObject *>(wanted))
-            if (other != &list)
+        for (const QObject *other : window->findChildren<QObject *>())
+            if (other != &list && sameComponentName(other->objectName().toLatin1(), name))
                 return true;
         return false;
     };

@@ -48,6 +48,8 @@ namespace {
 
 const QString kLoginCaption = QStringLiteral("로그인");
 const QString kLogoutCaption = QStringLiteral("로그아웃");
+const QString kTooManyScriptDialogs
+    = QStringLiteral("이 페이지가 대화 상자를 너무 많이 띄워서 더는 보여 주지 않습니다.");
 
 template <typename W, typename... Args>
 W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
@@ -238,6 +240,8 @@ void TForm1::connectHandlers()
         = [this](EmbeddedWB *, const QString &, const QString &, const QString &, const QString &,
               const QString &, bool &continueScript,
               bool &showDialog) { EmbeddedWB1ScriptError(continueScript, showDialog); };
+    EmbeddedWB1->OnScriptDialogsStopped
+        = [this](EmbeddedWB *) { m_reportError(kTooManyScriptDialogs); };
     const auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, [this, handler](auto &&...) { handle(handler); });
     };
@@ -251,43 +255,21 @@ void TForm1::connectHandlers()
     };
     whenIdle(Button1, &QPushButton::clicked, [this](auto &&...) { Button1Click(); });
     on(btnLogin, &QPushButton::clicked, [this] { btnLoginClick(); });
-    whenIdle(btnRandom, &QPushButton::clicked,
-        [this](auto &&...) { m_tour->randomVisit([this] { m_lists->randomVisit(); }); });
+    whenIdle(btnRandom, &QPushButton::clicked, [this](auto &&...) { btnRandomClick(); });
     // Toggled, not clicked: a change made by the program runs the handler too.
     on(chkAutoLogin, &QCheckBox::toggled, [this] { chkAutoLoginClick(); });
     on(chkSaveID, &QCheckBox::toggled, [this] { chkSaveIDClick(); });
-    // Visits and moves are kept in the history and on the undo stack.
-    const auto tracked = [this](ListChangeKind kind, auto start, auto handler) {
-        return [this, kind, start, handler](
-                   auto &&...) { m_tour->change(kind, start(), [&] { handler(); }); };
-    };
-    const auto by = [](VisitStart start) { return [start] { return std::optional(start); }; };
-    const auto noVisit = [] { return std::optional<VisitStart>(); };
-    whenIdle(ListView1, &ListView::dblClick,
-        tracked(
-            ListChangeKind::Visit, [this] { return Tour::startOf(ListView1); },
-            [this] { m_lists->friendDoubleClick(); }));
-    whenIdle(ListView2, &ListView::dblClick,
-        tracked(
-            ListChangeKind::Visit, [this] { return Tour::startOf(ListView2); },
-            [this] { m_lists->visitedDoubleClick(); }));
-    whenIdle(ListView1, &ListView::mouseDown, [this](Qt::MouseButton button, const QPoint &pos) {
-        m_lists->friendMouseDown(button, pos);
-    });
-    whenIdle(ListView2, &ListView::mouseDown, [this](Qt::MouseButton button, const QPoint &pos) {
-        m_lists->visitedMouseDown(button, pos);
-    });
-    whenIdle(btnSVisit, &QAction::triggered,
-        tracked(ListChangeKind::Visit, by(VisitStart::Menu),
-            [this] { m_lists->visitFriendWithoutMoving(); }));
-    whenIdle(btnL2R, &QAction::triggered,
-        tracked(ListChangeKind::MenuMove, noVisit, [this] { m_lists->moveSelectedToVisited(); }));
-    whenIdle(btnVisitedVisit, &QAction::triggered,
-        tracked(ListChangeKind::Visit, by(VisitStart::Menu), [this] { m_lists->visitVisited(); }));
-    whenIdle(btnR2L, &QAction::triggered,
-        tracked(ListChangeKind::MenuMove, noVisit, [this] { m_lists->moveSelectedBack(); }));
-    whenIdle(btnAllVisit, &QAction::triggered,
-        tracked(ListChangeKind::AllBack, noVisit, [this] { m_lists->moveAllBack(); }));
+    whenIdle(ListView1, &ListView::dblClick, [this] { ListView1DblClick(); });
+    whenIdle(ListView2, &ListView::dblClick, [this] { ListView2DblClick(); });
+    whenIdle(ListView1, &ListView::mouseDown,
+        [this](Qt::MouseButton button, const QPoint &pos) { ListView1MouseDown(button, pos); });
+    whenIdle(ListView2, &ListView::mouseDown,
+        [this](Qt::MouseButton button, const QPoint &pos) { ListView2MouseDown(button, pos); });
+    whenIdle(btnSVisit, &QAction::triggered, [this](auto &&...) { btnSVisitClick(); });
+    whenIdle(btnL2R, &QAction::triggered, [this](auto &&...) { btnL2RClick(); });
+    whenIdle(btnVisitedVisit, &QAction::triggered, [this](auto &&...) { btnVisitedVisitClick(); });
+    whenIdle(btnR2L, &QAction::triggered, [this](auto &&...) { btnR2LClick(); });
+    whenIdle(btnAllVisit, &QAction::triggered, [this](auto &&...) { btnAllVisitClick(); });
 }
 
 bool TForm1::handle(const std::function<void()> &handler)
@@ -345,6 +327,12 @@ void TForm1::FormCloseQuery(bool &CanClose)
 
 void TForm1::writeSettings()
 {
+    // The create handler may have ended before it read the settings (a
+    // notice address the browser refused): the window then holds defaults,
+    // not the user's stored ID and choices, and writing them would replace
+    // those. Closes safely and leaves the file as it is.
+    if (!IniFile)
+        return;
     settings::writeFlag(*IniFile, settings::kSaveDat, chkVisited->isChecked());
     settings::writeFlag(*IniFile, settings::kAutoLogin, chkAutoLogin->isChecked());
     if (!chkSaveID->isChecked())
@@ -371,10 +359,11 @@ void TForm1::FormResize()
 void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
 {
     // Whatever goes wrong here stays here: the page simply gets no window.
+    // The browser handed back takes the engine's new page (see
+    // EmbeddedWB::OnNewWindow2), so LastUrl is not opened in it again.
     try {
         TForm2 *sub = subWindowForNewWindow();
         ppDisp = sub->EmbeddedWB1;
-        sub->EmbeddedWB1->Navigate(cp949::toUnicode(LastUrl));
         sub->show();
         sub->raise();
     } catch (...) {
@@ -390,6 +379,8 @@ TForm2 *TForm1::subWindowForNewWindow()
         return oldest;
     }
     auto *sub = new TForm2(m_profile, this);
+    sub->EmbeddedWB1->OnScriptDialogsStopped
+        = [this](EmbeddedWB *) { m_reportError(kTooManyScriptDialogs); };
     m_subWindows.append(sub);
     return sub;
 }
@@ -417,6 +408,60 @@ void TForm1::btnLoginClick()
         m_flow->login();
     else if (btnLogin->text() == kLogoutCaption)
         m_flow->logout();
+}
+
+void TForm1::btnRandomClick()
+{
+    m_tour->randomVisit([this] { m_lists->randomVisit(); });
+}
+
+void TForm1::ListView1DblClick()
+{
+    m_tour->change(ListChangeKind::Visit, Tour::startOf(ListView1),
+        [this] { m_lists->friendDoubleClick(); });
+}
+
+void TForm1::ListView1MouseDown(Qt::MouseButton Button, const QPoint &pos)
+{
+    m_lists->friendMouseDown(Button, pos);
+}
+
+void TForm1::ListView2DblClick()
+{
+    m_tour->change(ListChangeKind::Visit, Tour::startOf(ListView2),
+        [this] { m_lists->visitedDoubleClick(); });
+}
+
+void TForm1::ListView2MouseDown(Qt::MouseButton Button, const QPoint &pos)
+{
+    m_lists->visitedMouseDown(Button, pos);
+}
+
+void TForm1::btnSVisitClick()
+{
+    m_tour->change(
+        ListChangeKind::Visit, VisitStart::Menu, [this] { m_lists->visitFriendWithoutMoving(); });
+}
+
+void TForm1::btnL2RClick()
+{
+    m_tour->change(
+        ListChangeKind::MenuMove, std::nullopt, [this] { m_lists->moveSelectedToVisited(); });
+}
+
+void TForm1::btnVisitedVisitClick()
+{
+    m_tour->change(ListChangeKind::Visit, VisitStart::Menu, [this] { m_lists->visitVisited(); });
+}
+
+void TForm1::btnR2LClick()
+{
+    m_tour->change(ListChangeKind::MenuMove, std::nullopt, [this] { m_lists->moveSelectedBack(); });
+}
+
+void TForm1::btnAllVisitClick()
+{
+    m_tour->change(ListChangeKind::AllBack, std::nullopt, [this] { m_lists->moveAllBack(); });
 }
 
 void TForm1::EmbeddedWB1DocumentComplete()
@@ -604,6 +649,11 @@ void TForm1::closeEvent(QCloseEvent *event)
     handle([this] { writeWindowState(); });
     m_closed = true;
     m_flow->abort();
+    // A page's dialog left open would keep its page, and the program, waiting.
+    EmbeddedWB1->endScriptDialogs();
+    for (TForm2 *sub : std::as_const(m_subWindows))
+        if (sub)
+            sub->EmbeddedWB1->endScriptDialogs();
     event->accept();
     emit closed();
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -118,6 +119,16 @@ public:
     void EmbeddedWB1ScriptError(bool &ContinueScript, bool &Showdialog);
     void Button1Click();
     void btnLoginClick();
+    void btnRandomClick();
+    void ListView1DblClick();
+    void ListView1MouseDown(Qt::MouseButton Button, const QPoint &pos);
+    void ListView2DblClick();
+    void ListView2MouseDown(Qt::MouseButton Button, const QPoint &pos);
+    void btnSVisitClick();
+    void btnL2RClick();
+    void btnVisitedVisitClick();
+    void btnR2LClick();
+    void btnAllVisitClick();
     void chkAutoLoginClick();
     void chkSaveIDClick();
 

@@ -1,6 +1,7 @@
 #include "platform/browser/browserpage.h"
 
 #include "platform/browser/embeddedwb.h"
+#include "platform/browser/scriptdialogs.h"
 
 namespace pevo {
 
@@ -32,6 +33,26 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     bool showDialog = true;
     m_control->OnScriptError(m_control, QString::number(lineNumber), QString(), QString(), message,
         sourceId, continueScript, showDialog);
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    m_control->scriptDialog({ ScriptDialog::Alert, securityOrigin, msg, {} });
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return m_control->scriptDialog({ ScriptDialog::Confirm, securityOrigin, msg, {} }).accepted;
+}
+
+bool BrowserPage::javaScriptPrompt(
+    const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result)
+{
+    const ScriptDialogAnswer answer
+        = m_control->scriptDialog({ ScriptDialog::Prompt, securityOrigin, msg, defaultValue });
+    if (answer.accepted && result)
+        *result = answer.value;
+    return answer.accepted;
 }
 
 } // namespace pevo

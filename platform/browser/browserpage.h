@@ -6,8 +6,8 @@ namespace pevo {
 
 class EmbeddedWB;
 
-// Page policy: reports followed addresses, new windows and script errors to
-// the control; decides nothing itself.
+// Page policy: reports followed addresses, new windows, script errors and
+// script dialogs to the control; decides nothing itself.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -17,6 +17,10 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
         int lineNumber, const QString &sourceId) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+        const QString &defaultValue, QString *result) override;
 
 private:
     EmbeddedWB *m_control;

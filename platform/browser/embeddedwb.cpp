@@ -5,8 +5,10 @@
 #include "platform/browser/useragent.h"
 #include "platform/error.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -14,6 +16,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <memory>
 
 namespace pevo {
@@ -32,16 +35,29 @@ const QString &bridgeSource()
 
 // The engine's reason in plain words: "net::ERR_CONNECTION_REFUSED" becomes
 // "connection refused"; an error status from the server becomes "HTTP 500".
+// The engine's reason in the window's language where it is a common one,
+// else in the engine's own words.
 QString plainReason(const QWebEngineLoadingInfo &info)
 {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         return QStringLiteral("HTTP %1").arg(info.errorCode());
+    static const QHash<QString, QString> korean = {
+        { QStringLiteral("connection refused"), QStringLiteral("연결이 거부됨") },
+        { QStringLiteral("connection reset"), QStringLiteral("연결이 끊김") },
+        { QStringLiteral("connection closed"), QStringLiteral("연결이 닫힘") },
+        { QStringLiteral("empty response"), QStringLiteral("빈 응답") },
+        { QStringLiteral("timed out"), QStringLiteral("시간 초과") },
+        { QStringLiteral("connection timed out"), QStringLiteral("연결 시간 초과") },
+        { QStringLiteral("name not resolved"), QStringLiteral("주소를 찾을 수 없음") },
+        { QStringLiteral("internet disconnected"), QStringLiteral("인터넷 연결 없음") },
+        { QStringLiteral("aborted"), QStringLiteral("중단됨") },
+    };
     QString reason = info.errorString();
     if (reason.startsWith(QLatin1String("net::ERR_")))
         reason = reason.mid(9).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
     if (reason.isEmpty())
-        reason = QStringLiteral("error %1").arg(info.errorCode());
-    return reason;
+        reason = QStringLiteral("오류 %1").arg(info.errorCode());
+    return korean.value(reason, reason);
 }
 
 bool sameDocument(const QUrl &from, const QUrl &to)
@@ -56,11 +72,13 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     : QWebEngineView(parent)
     , m_page(new BrowserPage(profile, this))
 {
-    // The engine asks an interceptor on this thread about every request, so
-    // a busy window would hold them all; a profile that already sends this
-    // browser's user agent needs none.
-    if (profile->httpUserAgent() != QString::fromLatin1(userAgent))
-        m_page->setUrlRequestInterceptor(new UserAgentInterceptor(userAgent, m_page));
+    m_userAgentInterceptor = new UserAgentInterceptor(userAgent, m_page);
+    m_page->setUrlRequestInterceptor(m_userAgentInterceptor);
+    // Pages are shown with their videos and background sounds, which start
+    // as the page asks, not at the user's first click in it. Set on the
+    // profile as well, for the pages the engine makes for pop-up windows.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // The bridge is part of every page from its start, in a world of its
     // own that the page's scripts cannot see.
     QWebEngineScript bridge;
@@ -84,31 +102,80 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
         if (OnWindowClosing)
             OnWindowClosing(this);
     });
-    connect(m_page, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest &request) {
-            // Pages that open windows by themselves get none.
-            if (!request.isUserInitiated())
-                return;
-            // The address is offered for translation before the window
-            // opens, as for any address the page goes to.
-            translateUrl(request.requestedUrl());
-            EmbeddedWB *target = nullptr;
-            bool cancel = false;
-            if (OnNewWindow2)
-                OnNewWindow2(this, target, cancel);
-            // The handler loads the address into the browser it hands
-            // back; adopting the engine's new contents as well would load
-            // the page twice, so the request itself is left unused.
-        });
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &EmbeddedWB::newWindowRequested);
+    showScriptDialog = [this](const ScriptDialog &dialog) {
+        return showScriptDialogBox(this, dialog, m_openDialog);
+    };
 }
 
 EmbeddedWB::~EmbeddedWB() = default;
+
+void EmbeddedWB::newWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    // Pages that open windows by themselves get none.
+    if (!request.isUserInitiated())
+        return;
+    // The address is offered for translation before the window opens, as
+    // for any address the page goes to.
+    translateUrl(request.requestedUrl());
+    EmbeddedWB *target = nullptr;
+    bool cancel = false;
+    if (OnNewWindow2)
+        OnNewWindow2(this, target, cancel);
+    // The browser handed back takes the engine's new page itself, so that
+    // it is loaded once, as the page asked: with its form data, its opener
+    // and whatever the opener's script writes into it.
+    if (target && !cancel) {
+        request.openIn(target->page());
+        // The engine's contents come without this browser's interceptor; a
+        // window that loads from the network needs it at once. (Setting it
+        // on a window opened blank, for its opener to write into, crashes
+        // the engine, and such a window asks for nothing.)
+        const QString scheme = request.requestedUrl().scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            target->adoptedNewPage();
+    }
+}
+
+void EmbeddedWB::adoptedNewPage()
+{
+    // Without it the page's first request would go out with the profile's
+    // agent string.
+    m_page->setUrlRequestInterceptor(m_userAgentInterceptor);
+}
+
+void EmbeddedWB::endScriptDialogs()
+{
+    m_dialogsEnded = true;
+    if (m_openDialog)
+        m_openDialog->reject();
+}
+
+ScriptDialogAnswer EmbeddedWB::scriptDialog(const ScriptDialog &dialog)
+{
+    if (m_dialogsEnded)
+        return {};
+    if (!m_dialogLimit.allow()) {
+        if (m_dialogLimit.tellOnce() && OnScriptDialogsStopped) {
+            // Not from inside the engine's call: the page gets its answer first.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (OnScriptDialogsStopped)
+                        OnScriptDialogsStopped(this);
+                },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
+    return showScriptDialog ? showScriptDialog(dialog) : ScriptDialogAnswer {};
+}
 
 void EmbeddedWB::Navigate(const QString &url)
 {
     const QUrl address(url);
     if (!address.isValid() || address.isRelative())
-        throw Error(QStringLiteral("Invalid address: %1").arg(url));
+        throw Error(QStringLiteral("잘못된 주소입니다: %1").arg(url));
     const bool loading = ReadyState() != READYSTATE_COMPLETE;
     // A move within the page now shown loads nothing: the engine reports no
     // load for it, so it is complete at once.
@@ -140,7 +207,7 @@ void EmbeddedWB::Navigate(const QString &url)
 void EmbeddedWB::Stop()
 {
     if (m_navigation.outcome == NavigationResult::Pending)
-        endNavigation(NavigationResult::Failed, m_page->url(), QStringLiteral("stopped"));
+        endNavigation(NavigationResult::Failed, m_page->url(), QStringLiteral("중지됨"));
     m_pageLoading = false;
     m_page->triggerAction(QWebEnginePage::Stop);
 }
@@ -161,6 +228,7 @@ void EmbeddedWB::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     const bool pending = m_navigation.outcome == NavigationResult::Pending;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_dialogLimit.pageLoadStarted();
         if (pending && !m_navigationStarted) {
             m_navigationStarted = true;
         } else if (!pending) {
@@ -260,7 +328,7 @@ QVariant EmbeddedWB::runSync(const QString &script)
         QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
     }
     if (!answer->done)
-        throw Error(QStringLiteral("The page did not answer within %1 seconds")
+        throw Error(QStringLiteral("페이지가 %1초 안에 응답하지 않았습니다")
                         .arg(m_scriptTimeoutMs / 1000));
     return answer->value;
 }
@@ -275,7 +343,7 @@ QVariant EmbeddedWB::callBridge(const QString &call)
         answer = runSync(bridgeSource() + QStringLiteral("\nwindow.__pevo.") + call);
     const QVariantMap result = answer.toMap();
     if (result.isEmpty())
-        throw Error(QStringLiteral("The page cannot be reached"));
+        throw Error(QStringLiteral("페이지에 접근할 수 없습니다"));
     if (!result.value(QStringLiteral("ok")).toBool())
         throw Error(result.value(QStringLiteral("error")).toString());
     return result.value(QStringLiteral("value"));

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/browser/scriptdialogs.h"
+
 #include <QJsonArray>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEngineView>
 #include <functional>
 
+class QDialog;
 class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
+class QWebEngineUrlRequestInterceptor;
 
 namespace pevo {
 
@@ -71,13 +76,25 @@ public:
     std::function<quint32(quint32 dwTranslate, const QString &urlIn, QString &urlOut)>
         OnTranslateUrl;
     // Raised only for windows the user asked for (a click, a key); a page's
-    // own window.open gets no window.
+    // own window.open gets no window. The browser the handler hands back
+    // through ppDisp receives the engine's new page.
     std::function<void(EmbeddedWB *sender, EmbeddedWB *&ppDisp, bool &cancel)> OnNewWindow2;
     std::function<void(EmbeddedWB *sender, const QString &errorLine, const QString &errorCharacter,
         const QString &errorCode, const QString &errorMessage, const QString &errorUrl,
         bool &continueScript, bool &showDialog)>
         OnScriptError;
     std::function<void(EmbeddedWB *sender)> OnWindowClosing;
+    // Told once per page load, after the event loop has had its turn, when
+    // the page has shown as many script dialogs as it may (see
+    // ScriptDialogLimit); its further ones are answered as cancelled.
+    std::function<void(EmbeddedWB *sender)> OnScriptDialogsStopped;
+
+    // Shows a page's script dialog and returns the answer; by default a box
+    // over the window (showScriptDialogBox). Tests answer through it.
+    std::function<ScriptDialogAnswer(const ScriptDialog &dialog)> showScriptDialog;
+    // The window is closing: closes the page's open script dialog, if any,
+    // as cancelled, and answers every later one at once the same way.
+    void endScriptDialogs();
 
 private:
     friend class BrowserPage;
@@ -90,8 +107,12 @@ private:
     void loadEnded();
     void fireDocumentComplete();
     void translateUrl(const QUrl &url);
+    void newWindowRequested(QWebEngineNewWindowRequest &request);
+    void adoptedNewPage();
+    ScriptDialogAnswer scriptDialog(const ScriptDialog &dialog);
 
     BrowserPage *m_page;
+    QWebEngineUrlRequestInterceptor *m_userAgentInterceptor;
     NavigationResult m_navigation;
     bool m_navigationStarted = false; // the engine reported the start of our navigation
     bool m_movingWithinPage = false; // our navigation only changes the fragment
@@ -102,6 +123,9 @@ private:
     int m_completedLoads = 0;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;
+    ScriptDialogLimit m_dialogLimit;
+    QPointer<QDialog> m_openDialog;
+    bool m_dialogsEnded = false;
 };
 
 } // namespace pevo

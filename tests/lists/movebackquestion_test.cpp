@@ -26,18 +26,42 @@ private slots:
     void theBox()
     {
         QCOMPARE(pevo::kMoveBackQuestion.count(QLatin1Char('\r')), 1);
-        whenShown([](QMessageBox *box) {
-            QCOMPARE(box->windowTitle(), QStringLiteral("Information"));
-            QCOMPARE(box->icon(), QMessageBox::Information);
-            QCOMPARE(box->text(),
-                QStringLiteral("모든 일촌에 방문 하셨습니다.\n"
-                               "방문하신 일촌을 다시 일촌 목록으로 돌리시겠습니까?"));
-            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-            const QRect screen = box->screen()->geometry();
-            QVERIFY((box->frameGeometry().center() - screen.center()).manhattanLength() <= 2);
+        // Read inside the box's loop, checked once it has closed, so that a
+        // failed check cannot leave the box waiting.
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QRect frame;
+        QRect screen;
+        whenShown([&](QMessageBox *box) {
+            title = box->windowTitle();
+            icon = box->icon();
+            text = box->text();
+            buttons = box->standardButtons();
+            // Where the window system put it, once it shows.
+            if (QTest::qWaitForWindowExposed(box)) {
+                frame = box->frameGeometry();
+                screen = box->screen()->geometry();
+            }
             box->button(QMessageBox::No)->click();
         });
         pevo::askMoveBackQuestion();
+        QCOMPARE(title, QStringLiteral("Information"));
+        QCOMPARE(icon, QMessageBox::Information);
+        QCOMPARE(text,
+            QStringLiteral("모든 일촌에 방문 하셨습니다.\n"
+                           "방문하신 일촌을 다시 일촌 목록으로 돌리시겠습니까?"));
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(frame.isValid());
+        QVERIFY2((frame.center() - screen.center()).manhattanLength() <= 2,
+            qPrintable(QStringLiteral("box at %1,%2 %3x%4 on %5x%6")
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())
+                           .arg(screen.width())
+                           .arg(screen.height())));
     }
 
     void answers_data()

@@ -138,7 +138,7 @@ private slots:
 
         form.ListView1->clearSelection();
         form.ListView1->topLevelItem(0)->setSelected(true);
-        form.lists().moveSelectedToVisited();
+        form.btnL2RClick();
         form.ListView2->topLevelItem(0)->setSelected(true);
         QTest::keyClick(form.ListView2, Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(popups.size(), 2);

@@ -226,7 +226,7 @@ private slots:
         // A double-click visits the selected friend and moves it.
         qsizetype mark = service->mark();
         form.ListView1->topLevelItem(1)->setSelected(true);
-        form.lists().friendDoubleClick();
+        form.ListView1DblClick();
         QVERIFY(waitForPage(form));
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
                      QStringLiteral("tid=33333333&"), mark),

@@ -156,7 +156,7 @@ private slots:
         QVERIFY(login());
         const int friends = form.ListView1->topLevelItemCount();
         form.ListView1->topLevelItem(0)->setSelected(true);
-        form.lists().friendDoubleClick();
+        form.ListView1DblClick();
         QVERIFY(waitForPage(form));
         form.btnLogin->click(); // log out
         QVERIFY(app->errors.isEmpty());

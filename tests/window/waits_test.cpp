@@ -131,7 +131,7 @@ private slots:
             startLogin(form);
             QVERIFY(loggedIn(form));
             form.ListView1->topLevelItem(0)->setSelected(true);
-            form.lists().friendDoubleClick();
+            form.ListView1DblClick();
             if (during == QLatin1String("second login")) {
                 form.btnLogin->click();
                 QVERIFY(waitUntil([&] { return form.btnLogin->text() == kLogin; }));
@@ -305,7 +305,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("service down") << QString() << QStringLiteral("connection refused");
+        QTest::newRow("service down") << QString() << QStringLiteral("연결이 거부됨");
         QTest::newRow("HTTP 500") << QStringLiteral("/main2/login.asp=status:500")
                                   << QStringLiteral("HTTP 500");
         QTest::newRow("connection dropped") << QStringLiteral("/main2/login.asp=drop") << QString();

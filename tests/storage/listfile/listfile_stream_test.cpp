@@ -332,6 +332,57 @@ TEST(ListFileListName, TheListTakesTheNameInTheFile)
     EXPECT_EQ(list.name, "Other");
 }
 
+struct ListNameCase {
+    const char *name;
+    QByteArray listName; // the list's name before the load
+    QByteArray fileName; // the name the file gives
+    QString message; // empty: accepted
+    QByteArray nameAfter;
+};
+
+void PrintTo(const ListNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListFileListNames : public testing::TestWithParam<ListNameCase> { };
+
+// The window's other control is ListView1; the check matches in any case,
+// as the window's does.
+TEST_P(ListFileListNames, MatchWithoutRegardToCase)
+{
+    ListDescription list = windowList();
+    list.name = GetParam().listName;
+    const auto taken
+        = [](const QByteArray &name) { return pevo::sameComponentName(name, "ListView1"); };
+    EXPECT_EQ(load(fileWith({}, GetParam().fileName), list, taken), GetParam().message);
+    EXPECT_EQ(list.name, GetParam().nameAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ListFileListNames,
+    testing::Values(ListNameCase { "OtherControlInLowerCase", "ListView2", "listview1",
+                        "A component named listview1 already exists", "ListView2" },
+        ListNameCase { "OtherControlInUpperCase", "ListView2", "LISTVIEW1",
+            "A component named LISTVIEW1 already exists", "ListView2" },
+        ListNameCase {
+            "OwnNameInAnotherCaseKeepsTheOwnName", "ListView2", "LISTVIEW2", {}, "ListView2" },
+        ListNameCase { "OwnName", "ListView2", "ListView2", {}, "ListView2" },
+        ListNameCase {
+            "EmptyName", "ListView2", "", "A component named  already exists", "ListView2" },
+        ListNameCase { "FreeName", "ListView2", "Other", {}, "Other" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ListFileListNames, TheCaseRuleCoversOnlyAToZ)
+{
+    EXPECT_TRUE(pevo::sameComponentName("ListView1", "LISTVIEW1"));
+    EXPECT_FALSE(pevo::sameComponentName("ListView1", "ListView"));
+    EXPECT_FALSE(pevo::sameComponentName("ListView1", "ListView2"));
+    // Bytes outside A to Z are compared as they are: 0xC1 is not 0xE1.
+    EXPECT_FALSE(pevo::sameComponentName("\xC1", "\xE1"));
+    EXPECT_FALSE(pevo::sameComponentName("[", "{"));
+    EXPECT_TRUE(pevo::sameComponentName("", ""));
+}
+
 TEST(ListFileHeader, OnlyTheLengthOfTheResourceNamePlacesTheStream)
 {
     // Another resource name, wrong flags and a size of 0 are all read past.
@@ -383,6 +434,9 @@ std::vector<DamagedCase> damagedCases()
         { "NotANumberedType", patched(0, "00"), format },
         { "AnotherType", patched(1, "0B"), format },
         { "NoZeroAfterTheResourceName", hex("FF0A00") + QByteArray(100, 'A'), format },
+        { "EndsInTheResourceName", golden.left(8), read },
+        { "EndsBeforeTheResourceNameEnds", golden.left(12), read },
+        { "EndsInTheMemoryFlags", golden.left(14), read },
         { "BadSignature", patched(22, "31"), format },
         { "EndsAfterTheHeader", golden.left(19), read },
         { "EndsInTheSignature", golden.left(21), read },
