@@ -1,16 +1,16 @@
 #include "app/commandline.h"
 #include "app/datadir.h"
-#include "window/errorbox.h"
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
-#include "window/mainwindow.h"
 #include "app/quitsignals.h"
 #include "app/standin.h"
-#include "window/visitlog.h"
-#include "window/windowicon.h"
 #include "history/historyexport.h"
 #include "platform/error.h"
 #include "site/endpoints.h"
+#include "window/errorbox.h"
+#include "window/mainwindow.h"
+#include "window/visitlog.h"
+#include "window/windowicon.h"
 
 #include <QApplication>
 #include <QDir>

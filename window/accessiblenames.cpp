@@ -1,9 +1,9 @@
 #include "window/accessiblenames.h"
 
-#include "window/mainwindow.h"
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
+#include "window/mainwindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "window/keyboard.h"
 
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
 #include "window/findfield.h"
 #include "window/mainwindow.h"
 #include "window/pagecommands.h"
 #include "window/tour.h"
-#include "lists/listview.h"
-#include "lists/visitlists.h"
-#include "platform/browser/embeddedwb.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "window/listviewfile.h"
 
-#include "window/taborder.h"
 #include "lists/listview.h"
 #include "platform/codepage.h"
 #include "storage/listfile.h"
+#include "window/taborder.h"
 
 #include <QHeaderView>
 

@@ -1,5 +1,17 @@
 #include "window/mainwindow.h"
 
+#include "lists/listmenus.h"
+#include "lists/listview.h"
+#include "lists/visitlists.h"
+#include "platform/browser/embeddedwb.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+#include "site/addresses.h"
+#include "site/textops.h"
+#include "storage/listfile.h"
+#include "storage/listfile_names.h"
+#include "storage/setaside.h"
+#include "storage/settings.h"
 #include "window/accessiblenames.h"
 #include "window/errorbox.h"
 #include "window/findfield.h"
@@ -17,18 +29,6 @@
 #include "window/visitlog.h"
 #include "window/windowfont.h"
 #include "window/windowicon.h"
-#include "lists/listmenus.h"
-#include "lists/listview.h"
-#include "lists/visitlists.h"
-#include "platform/browser/embeddedwb.h"
-#include "platform/codepage.h"
-#include "platform/error.h"
-#include "site/addresses.h"
-#include "site/textops.h"
-#include "storage/listfile.h"
-#include "storage/listfile_names.h"
-#include "storage/setaside.h"
-#include "storage/settings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -417,8 +417,8 @@ void TForm1::btnRandomClick()
 
 void TForm1::ListView1DblClick()
 {
-    m_tour->change(ListChangeKind::Visit, Tour::startOf(ListView1),
-        [this] { m_lists->friendDoubleClick(); });
+    m_tour->change(
+        ListChangeKind::Visit, Tour::startOf(ListView1), [this] { m_lists->friendDoubleClick(); });
 }
 
 void TForm1::ListView1MouseDown(Qt::MouseButton Button, const QPoint &pos)
@@ -428,8 +428,8 @@ void TForm1::ListView1MouseDown(Qt::MouseButton Button, const QPoint &pos)
 
 void TForm1::ListView2DblClick()
 {
-    m_tour->change(ListChangeKind::Visit, Tour::startOf(ListView2),
-        [this] { m_lists->visitedDoubleClick(); });
+    m_tour->change(
+        ListChangeKind::Visit, Tour::startOf(ListView2), [this] { m_lists->visitedDoubleClick(); });
 }
 
 void TForm1::ListView2MouseDown(Qt::MouseButton Button, const QPoint &pos)

@@ -1,11 +1,11 @@
 #include "window/subwindow.h"
 
+#include "platform/browser/embeddedwb.h"
 #include "window/mainwindow.h"
 #include "window/pagecommands.h"
 #include "window/pagezoom.h"
 #include "window/windowfont.h"
 #include "window/windowicon.h"
-#include "platform/browser/embeddedwb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "window/tour.h"
 
+#include "lists/listview.h"
 #include "window/findfield.h"
 #include "window/visitlog.h"
-#include "lists/listview.h"
 
 #include <QScopedValueRollback>
 

@@ -4,9 +4,9 @@
 // medians of several runs are printed.
 #include "app/eventdispatcher.h"
 #include "app/koreanengine.h"
-#include "window/mainwindow.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

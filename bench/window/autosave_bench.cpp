@@ -1,9 +1,9 @@
 // What keeping every visit at once costs: one coalesced save of both lists
 // with 10,000 rows each, and how many writes a steady run of visits makes.
 
+#include "bench/lists/benchlists.h"
 #include "window/listautosave.h"
 #include "window/listviewfile.h"
-#include "bench/lists/benchlists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

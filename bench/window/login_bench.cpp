@@ -6,10 +6,10 @@
 //
 // usage: login_bench [RUNS]   (default 3; a third as many at 100,000 friends)
 #include "app/eventdispatcher.h"
-#include "window/mainwindow.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 #include "site/addresses.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -328,8 +328,8 @@ QVariant EmbeddedWB::runSync(const QString &script)
         QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
     }
     if (!answer->done)
-        throw Error(QStringLiteral("페이지가 %1초 안에 응답하지 않았습니다")
-                        .arg(m_scriptTimeoutMs / 1000));
+        throw Error(
+            QStringLiteral("페이지가 %1초 안에 응답하지 않았습니다").arg(m_scriptTimeoutMs / 1000));
     return answer->value;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/eventdispatcher.h"
-#include "window/mainwindow.h"
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/pagescript.h"
 #include "tests/support/serviceprocess.h"
 #include "tests/support/wait.h"
+#include "window/mainwindow.h"
 
 #include <QDir>
 #include <QFile>

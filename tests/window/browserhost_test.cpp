@@ -1,8 +1,8 @@
-#include "window/subwindow.h"
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/error.h"
 #include "tests/support/windowtest.h"
+#include "window/subwindow.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "window/subwindow.h"
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/windowtest.h"
+#include "window/subwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "window/layoutrule.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
 #include "site/loginmessages.h"
 #include "storage/listfile.h"
 #include "tests/support/windowtest.h"
+#include "window/layoutrule.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,11 +1,11 @@
-#include "window/keyboard.h"
-#include "window/subwindow.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
 #include "storage/listfile.h"
 #include "tests/support/windowtest.h"
+#include "window/keyboard.h"
+#include "window/subwindow.h"
 
 #include <QAccessible>
 #include <QCheckBox>

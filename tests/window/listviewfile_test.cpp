@@ -1,8 +1,8 @@
-#include "window/listviewfile.h"
-#include "window/taborder.h"
 #include "lists/listview.h"
 #include "platform/error.h"
 #include "storage/listfile.h"
+#include "window/listviewfile.h"
+#include "window/taborder.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "window/pagecommands.h"
-#include "window/pagezoom.h"
-#include "window/subwindow.h"
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/browser/openelsewhere.h"
 #include "tests/support/windowtest.h"
+#include "window/pagecommands.h"
+#include "window/pagezoom.h"
+#include "window/subwindow.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,3 @@
-#include "window/listautosave.h"
 #include "app/quitsignals.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
@@ -7,6 +6,7 @@
 #include "storage/listfile.h"
 #include "storage/scrambler.h"
 #include "tests/support/windowtest.h"
+#include "window/listautosave.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "window/layoutrule.h"
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/windowtest.h"
+#include "window/layoutrule.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
+#include "lists/listview.h"
 #include "window/findfield.h"
 #include "window/tour.h"
 #include "window/visitlog.h"
-#include "lists/listview.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

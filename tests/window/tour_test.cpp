@@ -1,12 +1,12 @@
-#include "window/findfield.h"
-#include "window/keyboard.h"
-#include "window/tour.h"
-#include "window/visitlog.h"
 #include "history/visithistory.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
 #include "tests/support/windowtest.h"
+#include "window/findfield.h"
+#include "window/keyboard.h"
+#include "window/tour.h"
+#include "window/visitlog.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,12 +1,12 @@
 // The login, list loading and logout when the user acts during their waits
 // and when the service is slow, fails or leads elsewhere.
-#include "window/subwindow.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "site/loginmessages.h"
 #include "storage/scrambler.h"
 #include "tests/support/windowtest.h"
+#include "window/subwindow.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "tests/site/byte_printing.h"
 #include "window/version/fileversion.h"
 #include "window/version/versionblock.h"
 #include "window/version/versioncaption.h"
-#include "tests/site/byte_printing.h"
 
 #include <QBuffer>
 #include <QFile>
