@@ -504,47 +504,6 @@ TEST(ServiceLog, OneLinePerRequestWithoutPasswords)
     EXPECT_EQ(log.find("safechk"), std::string::npos) << "a request body was logged";
 }
 
-// A connection that is opened and never sends a request, as a stalled or
-// hostile client leaves it.
-class IdleConnection {
-public:
-    explicit IdleConnection(int port)
-        : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, loopback, &address.sin_addr);
-        connected = m_socket >= 0
-            && connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    }
-    ~IdleConnection()
-    {
-        if (m_socket >= 0)
-            close(m_socket);
-    }
-    IdleConnection(const IdleConnection &) = delete;
-    IdleConnection &operator=(const IdleConnection &) = delete;
-
-    bool connected = false;
-
-private:
-    int m_socket;
-};
-
-TEST(ServiceLoad, IdleConnectionsDoNotKeepPagesFromBeingServed)
-{
-    std::vector<std::unique_ptr<IdleConnection>> idle;
-    for (int i = 0; i < 64; ++i) {
-        idle.push_back(std::make_unique<IdleConnection>(shared->process->portalPort));
-        ASSERT_TRUE(idle.back()->connected);
-    }
-    // Within the client's own read timeout, while all of them stay open.
-    const httplib::Result result = client(Server::Portal).Get("/notice.html");
-    ASSERT_TRUE(result) << httplib::to_string(result.error());
-    EXPECT_EQ(result->status, 200);
-}
-
 // A raw connection that sends what the test says, as a hostile client does.
 class RawConnection {
 public:
@@ -605,6 +564,20 @@ public:
 private:
     int m_socket;
 };
+
+TEST(ServiceLoad, IdleConnectionsDoNotKeepPagesFromBeingServed)
+{
+    // Opened and never sent a request, as a stalled or hostile client leaves them.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(shared->process->portalPort));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    // Within the client's own read timeout, while all of them stay open.
+    const httplib::Result result = client(Server::Portal).Get("/notice.html");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+}
 
 // A posted body is small: one that is too large is refused with 413, and
 // one far too large is not even read to its end.

@@ -18,6 +18,16 @@ protected:
     std::unique_ptr<ServiceProcess> service;
     std::unique_ptr<AppHarness> app;
 
+    // What the stand-in served on path since the mark.
+    QList<ServedRequest> requestsTo(const QString &path, qsizetype mark) const
+    {
+        QList<ServedRequest> found;
+        for (const ServedRequest &r : service->requestsSince(mark))
+            if (r.path == path)
+                found.append(r);
+        return found;
+    }
+
     // Replaces the window with one against other endpoints, in a new
     // directory; the old harness is gone first.
     TForm1 &reopenAgainst(const Endpoints &endpoints)

@@ -17,15 +17,6 @@ using namespace pevo::test;
 class BrowserHostTest : public WindowTest {
     Q_OBJECT
 
-    QList<ServedRequest> requestsTo(const QString &path, qsizetype mark) const
-    {
-        QList<ServedRequest> found;
-        for (const ServedRequest &r : service->requestsSince(mark))
-            if (r.path == path)
-                found.append(r);
-        return found;
-    }
-
 private slots:
     void startsOnTheNoticePageWithTheVersionedCaption()
     {

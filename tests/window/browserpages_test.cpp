@@ -16,15 +16,6 @@ using namespace pevo::test;
 class BrowserPagesTest : public WindowTest {
     Q_OBJECT
 
-    QList<ServedRequest> requestsTo(const QString &path, qsizetype mark) const
-    {
-        QList<ServedRequest> found;
-        for (const ServedRequest &r : service->requestsSince(mark))
-            if (r.path == path)
-                found.append(r);
-        return found;
-    }
-
     // The query of the first report the trial page sent since mark.
     QString report(qsizetype mark, int timeoutMs = 20000) const
     {
