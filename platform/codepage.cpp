@@ -52,11 +52,41 @@ private:
 
 } // namespace
 
-QByteArray fromUnicode(const QString &text)
+namespace {
+
+// glibc's iconv drops the tag characters U+E0000 to U+E007F without a word;
+// CP949 has none of them, so each becomes the one '?' any other would.
+QString withoutTagCharacters(const QString &text)
 {
-    if (text.isEmpty())
+    const auto isTag = [&](qsizetype i) {
+        return text.at(i).unicode() == 0xDB40 && i + 1 < text.size()
+            && text.at(i + 1).unicode() >= 0xDC00 && text.at(i + 1).unicode() <= 0xDC7F;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !isTag(first))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString result = text.left(first);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (isTag(i)) {
+            result.append(QLatin1Char('?'));
+            ++i;
+        } else {
+            result.append(text.at(i));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QByteArray fromUnicode(const QString &original)
+{
+    if (original.isEmpty())
         return {};
     thread_local Converter conv("CP949", "UTF-16LE");
+    const QString text = withoutTagCharacters(original);
     const auto *data = reinterpret_cast<const char *>(text.utf16());
     return conv.run(
         data, static_cast<size_t>(text.size()) * 2, [](char *&in, size_t &inLeft, QByteArray &out) {

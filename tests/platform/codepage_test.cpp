@@ -65,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodepageSurrogates,
         SurrogateCase { "PairIsOneCharacter",
             u"A\xD83D\xDE00"
             u"B",
-            "A?B" }),
+            "A?B" },
+        // Tag characters, which the system's converter would drop silently.
+        SurrogateCase { "TagCharacters",
+            u"A\xDB40\xDC24"
+            u"B\xDB40\xDC7F",
+            "A?B?" },
+        SurrogateCase { "TagHighBeforeLetter",
+            u"\xDB40"
+            u"A",
+            "?A" }),
     [](const testing::TestParamInfo<SurrogateCase> &info) { return std::string(info.param.name); });
 
 TEST(Codepage, InvalidBytesBecomeReplacementCharacters)
