@@ -44,8 +44,7 @@ Result runOnce(QRandomGenerator &random)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pevo::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(4711);
 

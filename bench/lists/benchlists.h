@@ -16,6 +16,13 @@
 
 namespace pevo::bench {
 
+// The benches draw no window on a screen unless a platform is asked for.
+inline void useOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Three Hangul syllables, as most display names are.
 inline QByteArray randomName(QRandomGenerator &random)
 {

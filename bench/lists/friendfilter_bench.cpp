@@ -28,8 +28,7 @@ void print(const char *what, std::vector<double> ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pevo::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(4711);
 

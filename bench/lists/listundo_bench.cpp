@@ -45,8 +45,7 @@ double msSince(const QElapsedTimer &timer)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pevo::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(4711);
     std::printf("%d changes each at %d rows\n", kChanges, kRows);

@@ -78,8 +78,7 @@ void print(const char *name, Figures f)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pevo::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(4711);
     const auto nothing = [](Lists &, int) {};

@@ -28,6 +28,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(49);
     bench::BenchLists lists(random, 20000, bench::BenchLists::Full::Friends);
