@@ -1,16 +1,13 @@
 #include "app/commandline.h"
 #include "app/datadir.h"
-#include "app/eventdispatcher.h"
-#include "app/koreanengine.h"
+#include "app/programsetup.h"
 #include "app/quitsignals.h"
 #include "app/standin.h"
 #include "history/historyexport.h"
 #include "platform/error.h"
 #include "site/endpoints.h"
-#include "window/errorbox.h"
 #include "window/mainwindow.h"
 #include "window/visitlog.h"
-#include "window/windowicon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,13 +82,9 @@ int main(int argc, char *argv[])
         break;
     }
 
-    pevo::useNestableEventDispatcher();
-    pevo::useKoreanLocale();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    pevo::prepareToolkit();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(pevo::kApplicationTitle);
-    QApplication::setDesktopFileName(QString::fromLatin1(pevo::kApplicationId));
-    pevo::useKoreanEngineTexts();
+    pevo::setUpApplication();
 
     QString dataDir = options.dataDir;
     if (dataDir.isEmpty() && options.desktop)
@@ -118,8 +111,7 @@ int main(int argc, char *argv[])
     // One profile for the main browser and the pop-up windows, so that a
     // login in one holds for the others. It keeps nothing on disk.
     QWebEngineProfile profile;
-    profile.setHttpUserAgent(QString::fromLatin1(pevo::TForm1::kUserAgent));
-    pevo::askForKoreanPages(profile);
+    pevo::setUpProfile(profile);
 
     int result = 0;
     {

@@ -2,8 +2,7 @@
 // window shown and to the notice page complete, and the main process's peak
 // memory. Each run is a fresh process against the stand-in service; the
 // medians of several runs are printed.
-#include "app/eventdispatcher.h"
-#include "app/koreanengine.h"
+#include "app/programsetup.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 #include "window/mainwindow.h"
@@ -13,39 +12,73 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using pevo::bench::median;
 using pevo::bench::peakRssKiB;
-using pevo::bench::runUntil;
+
+// Calls back at each expose of the window.
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWindow *window, std::function<void()> exposed)
+        : m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            m_exposed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
 
 // One run inside a child: prints "shown", then "complete <peak KiB>".
 int runOnce(const QByteArray &portal)
 {
-    pevo::useNestableEventDispatcher();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    pevo::prepareToolkit();
     int argc = 1;
     char name[] = "startup_bench";
     char *argv[] = { name, nullptr };
     QApplication app(argc, argv);
-    // The profile as the program sets it up.
+    pevo::setUpApplication();
     QWebEngineProfile profile;
-    profile.setHttpUserAgent(QString::fromLatin1(pevo::TForm1::kUserAgent));
-    pevo::askForKoreanPages(profile);
+    pevo::setUpProfile(profile);
     pevo::Endpoints endpoints { portal, portal, portal + "/notice.html", "20061004" };
     pevo::TForm1 form(endpoints, &profile, [](const QString &) {});
     form.show();
-    if (!runUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }))
-        return 1;
-    std::printf("shown\n");
-    std::fflush(stdout);
-    if (!runUntil([&] { return form.EmbeddedWB1->ReadyState() == 4; }))
+    // Waited for by signals, not by polling: a timer firing every
+    // millisecond would compete with the engine for the window's thread.
+    QEventLoop loop;
+    bool shown = false;
+    const auto reportShown = [&] {
+        if (shown || !form.windowHandle() || !form.windowHandle()->isExposed())
+            return;
+        shown = true;
+        std::printf("shown\n");
+        std::fflush(stdout);
+    };
+    ExposeWatch watch(form.windowHandle(), reportShown);
+    reportShown();
+    QObject::connect(form.EmbeddedWB1->page(), &QWebEnginePage::loadingChanged, &loop, [&] {
+        if (form.EmbeddedWB1->ReadyState() == 4)
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    if (loop.exec() != 0)
         return 1;
     std::printf("complete %ld\n", peakRssKiB());
     std::fflush(stdout);
