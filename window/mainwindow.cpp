@@ -46,6 +46,11 @@
 namespace pevo {
 namespace {
 
+// Long enough for the engine to send a request on a slow machine; an address
+// that sends none (or an engine that is slower still) only shows the window
+// this much later.
+constexpr int kNoticeRequestWaitMs = 150;
+
 const QString kLoginCaption = QStringLiteral("로그인");
 const QString kLogoutCaption = QStringLiteral("로그아웃");
 const QString kTooManyScriptDialogs
@@ -101,11 +106,14 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
 {
     if (!m_reportError)
         m_reportError = [this](const QString &message) { showErrorBox(this, message); };
-    // The notice page is asked for as soon as the browser exists, while the
-    // other controls are built; the create handler's later steps wait for
-    // the controls they set, and are skipped when an earlier one failed.
+    // The notice page is asked for as soon as the browser exists, and its
+    // request is out before the other controls are built; the create
+    // handler's later steps wait for the controls they set, and are skipped
+    // when an earlier one failed.
     createBrowser();
     const bool noticeOpened = handle([this] { FormCreate(); });
+    if (noticeOpened)
+        EmbeddedWB1->waitUntilRequested(kNoticeRequestWaitMs);
     createControls();
     connectHandlers();
     setUpKeyboard(*this);
@@ -145,8 +153,7 @@ void TForm1::createControls()
     ListView2->setTabOrderPlace(1);
     ListView1 = make<ListView>(this, "ListView1", { 112, 547, 241, 113 });
     ListView1->setTabOrderPlace(2);
-    ListView1->setHint(cp949::fromUnicode(
-        QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.")));
+    ListView1->setHintText(QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다."));
     // EmbeddedWB1's place in the order, though createBrowser made it first:
     // above the controls before it, below those after it.
     EmbeddedWB1->raise();

@@ -212,6 +212,24 @@ void EmbeddedWB::Stop()
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
+void EmbeddedWB::waitUntilRequested(int limitMs)
+{
+    if (m_navigation.outcome != NavigationResult::Pending)
+        return;
+    QEventLoop loop;
+    connect(m_userAgentInterceptor, &UserAgentInterceptor::pageRequested, &loop, &QEventLoop::quit);
+    // Connected after the browser's own handler, which has seen the end first.
+    connect(
+        m_page, &QWebEnginePage::loadingChanged, &loop, [&loop](const QWebEngineLoadingInfo &info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                loop.quit();
+        });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    holdDocumentComplete();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    releaseDocumentComplete();
+}
+
 int EmbeddedWB::ReadyState() const
 {
     return (m_navigation.outcome == NavigationResult::Pending || m_pageLoading)
@@ -283,10 +301,25 @@ void EmbeddedWB::loadEnded()
     QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
 }
 
+void EmbeddedWB::holdDocumentComplete()
+{
+    ++m_completeHolds;
+}
+
+void EmbeddedWB::releaseDocumentComplete()
+{
+    --m_completeHolds;
+    if (m_completeHolds == 0 && m_completePending) {
+        // Deliver what arrived meanwhile once the caller's step is done.
+        m_completePending = false;
+        QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
+    }
+}
+
 void EmbeddedWB::fireDocumentComplete()
 {
     // Never inside a call into the page: its step finishes first.
-    if (m_syncCalls > 0) {
+    if (m_completeHolds > 0) {
         m_completePending = true;
         return;
     }
@@ -316,17 +349,12 @@ QVariant EmbeddedWB::runSync(const QString &script)
             answer->done = true;
             answer->loop.quit();
         });
-    ++m_syncCalls;
+    holdDocumentComplete();
     if (!answer->done) {
         QTimer::singleShot(m_scriptTimeoutMs, &answer->loop, &QEventLoop::quit);
         answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    --m_syncCalls;
-    if (m_syncCalls == 0 && m_completePending) {
-        // Deliver what arrived during the call once the caller's step is done.
-        m_completePending = false;
-        QMetaObject::invokeMethod(this, &EmbeddedWB::fireDocumentComplete, Qt::QueuedConnection);
-    }
+    releaseDocumentComplete();
     if (!answer->done)
         throw Error(
             QStringLiteral("페이지가 %1초 안에 응답하지 않았습니다").arg(m_scriptTimeoutMs / 1000));

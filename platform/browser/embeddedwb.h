@@ -12,11 +12,11 @@ class QDialog;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
-class QWebEngineUrlRequestInterceptor;
 
 namespace pevo {
 
 class BrowserPage;
+class UserAgentInterceptor;
 
 // How the last navigation the program started ended.
 struct NavigationResult {
@@ -37,7 +37,8 @@ struct NavigationResult {
 // returns at once; ReadyState() tells when the page is complete. Calls into
 // the page (late binding, reading the markup) are synchronous: they wait for
 // the engine's answer without letting user input or DocumentComplete run in
-// between, so that WaitLoading stays the only place where handlers nest.
+// between, so that WaitLoading stays the only place where handlers nest
+// (waitUntilRequested keeps DocumentComplete back in the same way).
 class EmbeddedWB : public QWebEngineView {
     Q_OBJECT
 public:
@@ -49,6 +50,12 @@ public:
 
     // Starts loading the address; raises pevo::Error when it is not one.
     void Navigate(const QString &url);
+    // Serves the engine's events, but no user input, until the page being
+    // opened has sent its request, its load has ended, or limitMs has passed.
+    // Once its navigation has begun the engine needs this thread for a few
+    // milliseconds more before the request goes out; work done here first
+    // would hold the request up by as long.
+    void waitUntilRequested(int limitMs);
     // Stops the page's loading; the navigation in progress ends as failed.
     void Stop();
     int ReadyState() const;
@@ -106,20 +113,24 @@ private:
     void endNavigation(NavigationResult::Outcome outcome, const QUrl &shown, const QString &reason);
     void loadEnded();
     void fireDocumentComplete();
+    // While held, DocumentComplete is kept and delivered from the event loop
+    // after the last release.
+    void holdDocumentComplete();
+    void releaseDocumentComplete();
     void translateUrl(const QUrl &url);
     void newWindowRequested(QWebEngineNewWindowRequest &request);
     void adoptedNewPage();
     ScriptDialogAnswer scriptDialog(const ScriptDialog &dialog);
 
     BrowserPage *m_page;
-    QWebEngineUrlRequestInterceptor *m_userAgentInterceptor;
+    UserAgentInterceptor *m_userAgentInterceptor;
     NavigationResult m_navigation;
     bool m_navigationStarted = false; // the engine reported the start of our navigation
     bool m_movingWithinPage = false; // our navigation only changes the fragment
     QList<QUrl> m_leaving; // loads in progress when our navigation began
     bool m_pageLoading = false; // a load the page started itself is in progress
     QUrl m_pageLoadUrl;
-    int m_syncCalls = 0;
+    int m_completeHolds = 0;
     int m_completedLoads = 0;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;

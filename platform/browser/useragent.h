@@ -18,7 +18,13 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         info.setHttpHeader("User-Agent", m_userAgent);
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            emit pageRequested();
     }
+
+signals:
+    // A page's own request is about to go out.
+    void pageRequested();
 
 private:
     QByteArray m_userAgent;

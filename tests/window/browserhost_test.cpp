@@ -5,10 +5,12 @@
 #include "window/subwindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 using namespace pevo;
@@ -174,6 +176,37 @@ private slots:
         QCOMPARE(result, 1u);
         QCOMPARE(out, QStringLiteral("unchanged"));
         QCOMPARE(form.LastUrl, QByteArray("http://127.0.0.1/\xB0\xA1?q=?"));
+    }
+
+    // The notice page's request leaves while the window is being made: it
+    // reaches the service with no event loop running after the window exists.
+    void noticeRequestLeavesWhileTheWindowIsMade()
+    {
+        app.reset();
+        const qsizetype mark = service->mark();
+        app = std::make_unique<AppHarness>(service->endpoints());
+        app->open();
+        QDeadlineTimer deadline(10000);
+        while (requestsTo(QStringLiteral("/notice.html"), mark).isEmpty() && !deadline.hasExpired())
+            QThread::msleep(10);
+        QCOMPARE(requestsTo(QStringLiteral("/notice.html"), mark).size(), 1);
+        QVERIFY(waitForPage(*app->form));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // A notice address that asks the network for nothing still opens the
+    // window, and its page's completion reaches the window once, afterwards.
+    void noticePageWithoutARequestCompletesAfterTheWindowIsMade()
+    {
+        Endpoints endpoints = service->endpoints();
+        endpoints.NoticePageUrl = "about:blank";
+        TForm1 &form = reopenAgainst(endpoints);
+        const auto completes = countDocumentCompletes(form);
+        PEVO_TRY_VERIFY(*completes == 1, 10000);
+        QCOMPARE(form.EmbeddedWB1->LocationURL(), QStringLiteral("about:blank"));
+        QTest::qWait(200);
+        QCOMPARE(*completes, 1);
+        QVERIFY(app->errors.isEmpty());
     }
 
     void scriptErrorsAreSilent()
