@@ -62,6 +62,7 @@ void ListAutosave::writeNow()
         return;
     m_sinceWrite.start();
     ++m_writes;
+    m_outcomePending = true;
     m_writing.setFuture(QtConcurrent::run([job = m_hooks.prepare()]() -> std::optional<QString> {
         try {
             job();
@@ -74,6 +75,8 @@ void ListAutosave::writeNow()
 
 void ListAutosave::written()
 {
+    // Only ever called once the write has finished.
+    m_outcomePending = false;
     const QFuture<std::optional<QString>> future = m_writing.future();
     if (!future.isValid() || future.resultCount() == 0)
         return;

@@ -42,8 +42,9 @@ public:
     // Every row added, removed or reordered in the model counts as a change.
     void watch(QAbstractItemModel *model);
     void changed();
-    // A write is due or under way.
-    bool pending() const { return m_timer.isActive() || m_writing.isRunning(); }
+    // A write is due, under way, or done with its outcome not yet taken (a
+    // failure not yet reported).
+    bool pending() const { return m_timer.isActive() || m_outcomePending; }
     int writes() const { return m_writes; }
     // Waits for a write under way: a save of the window's own (logout,
     // close) must not race it for the same files.
@@ -58,6 +59,7 @@ private:
     QElapsedTimer m_sinceWrite;
     QFutureWatcher<std::optional<QString>> m_writing;
     int m_writes = 0;
+    bool m_outcomePending = false;
     bool m_failureReported = false;
 };
 
