@@ -8,13 +8,40 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace pevo {
+namespace {
+
+// Measures its sections in the list's own font. Qt measures them in bold, so
+// that a section highlighted with the selection still fits; these never are,
+// and the bold face would be read from disk for that alone.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation()).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
+} // namespace
 
 ListView::ListView(QWidget *parent)
     : QTreeWidget(parent)
 {
+    setHeader(new ListHeader(this));
     setColumnCount(2);
     setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Tid") });
     // Without this the last column would take the rest of the width and its
@@ -29,6 +56,30 @@ ListView::ListView(QWidget *parent)
     setSortingEnabled(false);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
+}
+
+QByteArray ListView::hint() const
+{
+    return m_hintIsText ? cp949::fromUnicode(m_hintText) : m_hint;
+}
+
+void ListView::setHint(const QByteArray &hint)
+{
+    m_hint = hint;
+    m_hintText.clear();
+    m_hintIsText = false;
+}
+
+QString ListView::hintText() const
+{
+    return m_hintIsText ? m_hintText : cp949::toUnicode(m_hint);
+}
+
+void ListView::setHintText(const QString &text)
+{
+    m_hintText = text;
+    m_hint.clear();
+    m_hintIsText = true;
 }
 
 QTreeWidgetItem *ListView::makeRow(const QByteArray &caption, const QList<QByteArray> &subItems)

@@ -24,8 +24,12 @@ public:
     explicit ListView(QWidget *parent = nullptr);
 
     // Kept for the list files only; never shown as a tooltip.
-    QByteArray hint() const { return m_hint; }
-    void setHint(const QByteArray &hint) { m_hint = hint; }
+    QByteArray hint() const;
+    void setHint(const QByteArray &hint);
+    // The hint as text. Kept as given until its bytes are asked for, so that
+    // the window's own hint needs no code-page converter at start-up.
+    QString hintText() const;
+    void setHintText(const QString &text);
 
     // The list's place in the window's tab order as the list files record
     // it; -1 means none.
@@ -70,6 +74,8 @@ protected:
 
 private:
     QByteArray m_hint;
+    QString m_hintText;
+    bool m_hintIsText = false;
     int m_tabOrderPlace = -1;
     bool m_inDoubleClick = false;
     bool m_inEnterKey = false;

@@ -85,6 +85,9 @@ QByteArray fromUnicode(const QString &original)
 {
     if (original.isEmpty())
         return {};
+    // CP949 keeps ASCII as it is; most texts here (tids, addresses) are.
+    if (std::all_of(original.cbegin(), original.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return original.toLatin1();
     thread_local Converter conv("CP949", "UTF-16LE");
     const QString text = withoutTagCharacters(original);
     const auto *data = reinterpret_cast<const char *>(text.utf16());
@@ -111,6 +114,9 @@ QString toUnicode(const QByteArray &text)
 {
     if (text.isEmpty())
         return {};
+    if (std::all_of(text.cbegin(), text.cend(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(text);
     thread_local Converter conv("UTF-16LE", "CP949");
     const QByteArray utf16 = conv.run(text.constData(), static_cast<size_t>(text.size()),
         [](char *&in, size_t &inLeft, QByteArray &out) {

@@ -2,7 +2,6 @@
 
 #include "lists/listview.h"
 #include "platform/browser/embeddedwb.h"
-#include "platform/codepage.h"
 #include "window/mainwindow.h"
 
 #include <QLabel>
@@ -19,7 +18,7 @@ void nameControls(TForm1 &form)
     form.txtPasswd->setAccessibleDescription(form.Label3->text());
     // The counters' design captions: their texts change with the counts.
     form.ListView1->setAccessibleName(QStringLiteral("일촌 목록"));
-    form.ListView1->setAccessibleDescription(cp949::toUnicode(form.ListView1->hint()));
+    form.ListView1->setAccessibleDescription(form.ListView1->hintText());
     form.ListView2->setAccessibleName(QStringLiteral("방문한 일촌 목록"));
     form.EmbeddedWB1->setAccessibleName(QStringLiteral("웹 페이지"));
 }

@@ -15,13 +15,16 @@ FindField::FindField(QWidget *window)
     setObjectName(QStringLiteral("findField"));
     setAccessibleName(QStringLiteral("일촌 찾기"));
     setPlaceholderText(QStringLiteral("일촌 찾기"));
-    setClearButtonEnabled(true);
     hide();
     connect(this, &QLineEdit::textChanged, this, [this] { filter(); });
 }
 
 void FindField::openOver(ListView *list)
 {
+    // Made at the first opening: the clear button's icon is looked up in the
+    // desktop's icon theme, which at start-up held up the window's first show.
+    if (!isClearButtonEnabled())
+        setClearButtonEnabled(true);
     if (m_list != list) {
         if (m_list) {
             m_list->removeEventFilter(this);

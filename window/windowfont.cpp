@@ -12,6 +12,7 @@ QFont windowFont()
     font.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("NanumGothic") });
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -49,6 +49,21 @@ private slots:
         QCOMPARE(list.tabOrderPlace(), -1);
     }
 
+    // Bytes from a list file and the window's own text read back either
+    // way; the last one set is the hint.
+    void hintIsBytesOrText()
+    {
+        ListView list;
+        list.setHintText(QStringLiteral("더블클릭"));
+        QCOMPARE(list.hint(), QByteArray("\xB4\xF5\xBA\xED\xC5\xAC\xB8\xAF"));
+        QCOMPARE(list.hintText(), QStringLiteral("더블클릭"));
+        list.setHint("\xB4\xF5\xBA\xED");
+        QCOMPARE(list.hint(), QByteArray("\xB4\xF5\xBA\xED"));
+        QCOMPARE(list.hintText(), QStringLiteral("더블"));
+        list.setHintText(QString());
+        QVERIFY(list.hint().isEmpty());
+    }
+
     void rowsKeepTheirBytesAndOrder()
     {
         ListView list;

@@ -15,6 +15,22 @@ TEST(Codepage, HangulRoundTripsAsTwoBytesEach)
     EXPECT_EQ(pevo::cp949::toUnicode(bytes), name);
 }
 
+// ASCII is converted without the system's converter; every ASCII byte must
+// come out as the converter gives it inside a text that needs the converter.
+TEST(Codepage, AsciiAloneConvertsAsInsideHangul)
+{
+    const QByteArray hangul("\xB0\xA1");
+    for (int c = 0; c < 0x80; ++c) {
+        const QByteArray byte(1, char(c));
+        const QString alone = pevo::cp949::toUnicode(byte);
+        const QString mixed = pevo::cp949::toUnicode(hangul + byte);
+        ASSERT_EQ(alone.size(), 1) << c;
+        EXPECT_EQ(alone, mixed.mid(1)) << c;
+        EXPECT_EQ(pevo::cp949::fromUnicode(alone), byte) << c;
+        EXPECT_EQ(pevo::cp949::fromUnicode(QStringLiteral("가") + alone), hangul + byte) << c;
+    }
+}
+
 TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     // An emoji (a surrogate pair) and a Thai letter are not in CP949.

@@ -213,6 +213,14 @@ private slots:
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(form.txtPasswd)->text(QAccessible::Name),
             QStringLiteral("로그인 패스워드"));
+        // The friend list's hint is read out, and its bytes are what the list
+        // files keep.
+        const QString hint
+            = QStringLiteral("더블클릭 하시면 선택하신 일촌 홈페이지로 이동 합니다.");
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(form.ListView1)->text(QAccessible::Description),
+            hint);
+        QCOMPARE(cp949::toUnicode(form.ListView1->hint()), hint);
         // A button is read by the caption it shows now.
         form.btnLogin->setText(kLogout);
         QCOMPARE(

@@ -437,6 +437,7 @@ private slots:
         press(QKeyCombination(Qt::CTRL | Qt::Key_F));
         FindField &find = form.findField();
         QVERIFY(find.isVisible());
+        QVERIFY(find.isClearButtonEnabled());
         QCOMPARE(find.list(), form.ListView1);
         QCOMPARE(QApplication::focusWidget(), &find);
         type(&find, query);
