@@ -76,8 +76,8 @@ def main():
     for name, (request, complete, rss) in medians.items():
         print(f"{name:12}{request:11.0f} ms{complete:11.0f} ms{rss:8.1f} MiB")
     program, bare = medians["program"], medians["bare view"]
-    print(f"{'ratio':12}{program[0] / bare[0]:13.2f}x{program[1] / bare[1]:13.2f}x"
-          f"{program[2] / bare[2]:11.2f}x")
+    print(f"{'ratio':12}{program[0] / bare[0]:13.3f}x{program[1] / bare[1]:13.3f}x"
+          f"{program[2] / bare[2]:11.3f}x")
 
 
 if __name__ == "__main__":
