@@ -14,6 +14,7 @@ constexpr std::array kSizes { 16, 22, 24, 32, 48, 64, 128, 256 };
 // Reads each size's image the first time it is drawn. A plain QIcon decodes
 // every file when it is made, which at start-up cost the window's thread
 // some milliseconds and a few hundred KiB for sizes that may never be shown.
+// A window's icon, so every mode and state draws the same image.
 class ProgramIconEngine : public QIconEngine {
 public:
     QIconEngine *clone() const override { return new ProgramIconEngine(*this); }
