@@ -65,6 +65,16 @@ W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
     return widget;
 }
 
+// The labels show plain text; left to guess, a label scans its text for
+// markup, and the counters' texts change with every move.
+QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text)
+{
+    auto *label = make<QLabel>(parent, name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 // Runs action once, when window is first exposed.
 void whenFirstExposed(QWindow &window, std::function<void()> action)
 {
@@ -146,9 +156,9 @@ void TForm1::createControls()
     resize(kDesignInsideSize);
 
     // Counters are as wide as their lists so that longer counts stay visible.
-    lblVistPer = make<QLabel>(
-        this, "lblVistPer", { 360, 664, 241, 13 }, QStringLiteral("방문한 일촌 목록"));
-    lblPer = make<QLabel>(this, "lblPer", { 112, 664, 241, 13 }, QStringLiteral("일촌 목록"));
+    lblVistPer
+        = makeLabel(this, "lblVistPer", { 360, 664, 241, 13 }, QStringLiteral("방문한 일촌 목록"));
+    lblPer = makeLabel(this, "lblPer", { 112, 664, 241, 13 }, QStringLiteral("일촌 목록"));
     ListView2 = make<ListView>(this, "ListView2", { 360, 547, 241, 113 });
     ListView2->setTabOrderPlace(1);
     ListView1 = make<ListView>(this, "ListView1", { 112, 547, 241, 113 });
@@ -160,9 +170,9 @@ void TForm1::createControls()
 
     Panel1 = make<QFrame>(this, "Panel1", { 616, 552, 233, 105 });
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1 = make<QLabel>(Panel1, "Label1", { 8, 8, 50, 13 }, QStringLiteral("로그인 ID"));
-    Label2 = make<QLabel>(Panel1, "Label2", { 8, 48, 87, 13 }, QStringLiteral("로그인 패스워드"));
-    Label3 = make<QLabel>(Panel1, "Label3", { 8, 88, 220, 13 },
+    Label1 = makeLabel(Panel1, "Label1", { 8, 8, 50, 13 }, QStringLiteral("로그인 ID"));
+    Label2 = makeLabel(Panel1, "Label2", { 8, 48, 87, 13 }, QStringLiteral("로그인 패스워드"));
+    Label3 = makeLabel(Panel1, "Label3", { 8, 88, 220, 13 },
         QStringLiteral("※ 자동 로그인은 암호화되어 저장됩니다."));
     txtLogin = make<QLineEdit>(Panel1, "txtLogin", { 8, 24, 201, 21 });
     txtPasswd = make<QLineEdit>(Panel1, "txtPasswd", { 8, 64, 201, 21 });
