@@ -28,6 +28,16 @@ protected:
         return found;
     }
 
+    // How many requests the stand-in served on path, with a query starting
+    // with queryStart, since the mark.
+    qsizetype countRequests(const QString &path, const QString &queryStart, qsizetype mark) const
+    {
+        qsizetype n = 0;
+        for (const ServedRequest &r : service->requestsSince(mark))
+            n += (r.path == path && r.query.startsWith(queryStart)) ? 1 : 0;
+        return n;
+    }
+
     // Replaces the window with one against other endpoints, in a new
     // directory; the old harness is gone first.
     TForm1 &reopenAgainst(const Endpoints &endpoints)

@@ -68,14 +68,6 @@ class FriendSyncTest : public WindowTest {
         return form.btnLogin->text() == kLogout;
     }
 
-    qsizetype requests(const QString &path, const QString &queryStart, qsizetype mark) const
-    {
-        qsizetype n = 0;
-        for (const ServedRequest &r : service->requestsSince(mark))
-            n += (r.path == path && r.query.startsWith(queryStart)) ? 1 : 0;
-        return n;
-    }
-
 private slots:
     void init()
     {
@@ -128,7 +120,7 @@ private slots:
         QVERIFY(app->close());
         // Nothing was saved that would later pass for the user's friends.
         QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO13131313.dat"))));
-        QCOMPARE(requests(QStringLiteral("/pims/main/pims_main.asp"),
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
                      QStringLiteral("tid=13131313&"), mark),
             0);
     }
@@ -177,11 +169,12 @@ private slots:
         QVERIFY(!form.flow().LoggedIn);
         QCOMPARE(form.btnLogin->text(), QStringLiteral("로그인"));
         // No friend page or own page for an empty id.
-        QCOMPARE(requests(QStringLiteral("/pims/main/pims_main_onedeg.asp"), QStringLiteral("tid="),
-                     mark),
+        QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),
+                     QStringLiteral("tid="), mark),
             0);
-        QCOMPARE(
-            requests(QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=&"), mark), 0);
+        QCOMPARE(countRequests(
+                     QStringLiteral("/pims/main/pims_main.asp"), QStringLiteral("tid=&"), mark),
+            0);
     }
 };
 

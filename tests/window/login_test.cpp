@@ -69,14 +69,6 @@ class LoginTest : public WindowTest {
         return waitUntil([this] { return app->form->btnLogin->text() == kLogout; }, 30000);
     }
 
-    qsizetype countRequests(const QString &path, const QString &query, qsizetype mark) const
-    {
-        qsizetype n = 0;
-        for (const ServedRequest &r : service->requestsSince(mark))
-            n += (r.path == path && r.query.startsWith(query)) ? 1 : 0;
-        return n;
-    }
-
 private slots:
     void automaticLoginFillsTheFriendList()
     {
