@@ -96,16 +96,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QProcess service;
-    service.start(QStringLiteral(PEVO_SERVICE_BINARY),
-        { QStringLiteral("--portal-port"), QStringLiteral("0"), QStringLiteral("--minihome-port"),
-            QStringLiteral("0") });
-    if (!service.waitForReadyRead(10000))
+    const pevo::bench::StandInService service(QStringLiteral(PEVO_SERVICE_BINARY));
+    if (service.portal.isEmpty())
         return 1;
-    const QList<QByteArray> ports = service.readLine().trimmed().split(' ');
-    if (ports.size() != 3)
-        return 1;
-    const QByteArray portal = "http://127.0.0.1:" + ports[1];
+    const QByteArray &portal = service.portal;
 
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     std::vector<double> shown, complete, peak;
@@ -131,8 +125,6 @@ int main(int argc, char **argv)
         }
         child.waitForFinished(30000);
     }
-    service.terminate();
-    service.waitForFinished(5000);
     std::printf("runs: %d\n", runs);
     std::printf("start to window shown:          median %.0f ms\n", median(shown));
     std::printf("start to notice page complete:  median %.0f ms\n", median(complete));

@@ -202,20 +202,14 @@ int main(int argc, char **argv)
     // A login with 100,000 friends takes the engine about a minute.
     const int largestRuns = std::max(1, runs / 3);
 
-    QStringList serviceArguments { QStringLiteral("--portal-port"), QStringLiteral("0"),
-        QStringLiteral("--minihome-port"), QStringLiteral("0") };
+    QStringList generated;
     for (const int size : kSizes)
-        serviceArguments << QStringLiteral("--generate-member") << QString::number(size);
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(QStringLiteral(PEVO_SERVICE_BINARY), serviceArguments);
-    if (!service.waitForReadyRead(30000))
+        generated << QStringLiteral("--generate-member") << QString::number(size);
+    const pevo::bench::StandInService service(QStringLiteral(PEVO_SERVICE_BINARY), generated);
+    if (service.portal.isEmpty())
         return 1;
-    const QList<QByteArray> ports = service.readLine().trimmed().split(' ');
-    if (ports.size() != 3)
-        return 1;
-    const QByteArray portal = "http://127.0.0.1:" + ports[1];
-    const QByteArray miniHome = "http://127.0.0.1:" + ports[2];
+    const QByteArray &portal = service.portal;
+    const QByteArray &miniHome = service.miniHome;
 
     std::map<int, SizeFigures> figures;
     bool complete = true;
@@ -247,8 +241,6 @@ int main(int argc, char **argv)
             f.barePeakMiB.push_back(bare[2] / 1024);
         }
     }
-    service.terminate();
-    service.waitForFinished(5000);
 
     std::printf(
         "medians in ms (peak memory in MiB); runs: %d, at 100,000 friends %d\n", runs, largestRuns);
