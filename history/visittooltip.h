@@ -14,9 +14,9 @@ QString lastVisitText(const VisitSummary &summary, const QTimeZone &zone);
 
 // A row's whole tooltip: the name as read when it differs from the name
 // shown (as the lists show it today), then the last visit when there is one;
-// empty when there is neither.
+// empty when there is neither. The zone is the caller's: asking the system
+// for it reads its files each time, too slow once per row.
 QString friendTooltip(const QString &rawName, const QString &shownName,
-    const std::optional<VisitSummary> &summary,
-    const QTimeZone &zone = QTimeZone::systemTimeZone());
+    const std::optional<VisitSummary> &summary, const QTimeZone &zone);
 
 } // namespace pevo

@@ -7,14 +7,16 @@
 #include "platform/codepage.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace pevo {
 namespace {
 
-void setTooltip(QTreeWidgetItem *row, const std::optional<VisitSummary> &summary)
+void setTooltip(
+    QTreeWidgetItem *row, const std::optional<VisitSummary> &summary, const QTimeZone &zone)
 {
     const QString tooltip
-        = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0), summary);
+        = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0), summary, zone);
     // Only a change touches the row: a long list is gone through at every login.
     if (row->toolTip(0) != tooltip)
         row->setToolTip(0, tooltip);
@@ -50,14 +52,16 @@ void VisitLog::visited(const QByteArray &tid, VisitStart start)
         return;
     const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(member, { tid });
     const auto summary = found.constFind(tid);
-    setTooltip(
-        row, summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()));
+    setTooltip(row,
+        summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()),
+        QTimeZone::systemTimeZone());
 }
 
 void VisitLog::showLastVisits()
 {
     if (!m_recorder)
         return;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     for (ListView *list : { m_friends, m_visited }) {
         const int count = list->topLevelItemCount();
         if (count == 0)
@@ -71,7 +75,8 @@ void VisitLog::showLastVisits()
             const auto summary = found.constFind(tids[i]);
             setTooltip(list->topLevelItem(i),
                 summary == found.cend() ? std::nullopt
-                                        : std::optional<VisitSummary>(summary.value()));
+                                        : std::optional<VisitSummary>(summary.value()),
+                zone);
         }
     }
 }
