@@ -12,11 +12,14 @@
 namespace pevo {
 namespace {
 
-void setTooltip(
-    QTreeWidgetItem *row, const std::optional<VisitSummary> &summary, const QTimeZone &zone)
+// The row's tooltip from what the history found for tid (nothing, when absent).
+void setTooltip(QTreeWidgetItem *row, const QHash<QByteArray, VisitSummary> &found,
+    const QByteArray &tid, const QTimeZone &zone)
 {
-    const QString tooltip
-        = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0), summary, zone);
+    const auto summary = found.constFind(tid);
+    const QString tooltip = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0),
+        summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()),
+        zone);
     // Only a change touches the row: a long list is gone through at every login.
     if (row->toolTip(0) != tooltip)
         row->setToolTip(0, tooltip);
@@ -50,11 +53,7 @@ void VisitLog::visited(const QByteArray &tid, VisitStart start)
     if (!m_recorder->record({ member, tid, name, QDateTime::currentMSecsSinceEpoch(), start })
         || !row)
         return;
-    const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(member, { tid });
-    const auto summary = found.constFind(tid);
-    setTooltip(row,
-        summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()),
-        QTimeZone::systemTimeZone());
+    setTooltip(row, m_recorder->lookup(member, { tid }), tid, QTimeZone::systemTimeZone());
 }
 
 void VisitLog::showLastVisits()
@@ -71,13 +70,8 @@ void VisitLog::showLastVisits()
         for (int i = 0; i < count; ++i)
             tids.append(VisitLists::readTid(list->topLevelItem(i)));
         const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(m_memberId(), tids);
-        for (int i = 0; i < count; ++i) {
-            const auto summary = found.constFind(tids[i]);
-            setTooltip(list->topLevelItem(i),
-                summary == found.cend() ? std::nullopt
-                                        : std::optional<VisitSummary>(summary.value()),
-                zone);
-        }
+        for (int i = 0; i < count; ++i)
+            setTooltip(list->topLevelItem(i), found, tids[i], zone);
     }
 }
 
