@@ -8,6 +8,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -265,11 +266,19 @@ FileText decoded(const QByteArray &file)
     return { wide.toUtf8(), encoding, file.size() % 2 != 0 ? file.right(1) : QByteArray() };
 }
 
+// QString::fromUtf8 drops a leading U+FEFF; in a UTF-16 file's text that is
+// a character of the first line, after the file's own mark.
+QString fromText(const QByteArray &text)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(text);
+}
+
 QByteArray encoded(const FileText &file)
 {
     if (!file.utf16())
         return file.text;
-    const QString wide = QString::fromUtf8(file.text);
+    const QString wide = fromText(file.text);
     const bool little = file.encoding == Encoding::Utf16Le;
     QByteArray bytes = little ? kUtf16LeMark : kUtf16BeMark;
     bytes.resize(2 + 2 * wide.size());
@@ -290,7 +299,7 @@ QByteArray outOfText(const FileText &file, const QByteArray &text)
 {
     if (!file.utf16())
         return text;
-    return cp949::fromUnicode(QString::fromUtf8(text)).left(ini::kMaxValueLength);
+    return cp949::fromUnicode(fromText(text)).left(ini::kMaxValueLength);
 }
 
 } // namespace

@@ -1,21 +1,15 @@
 // Feeds arbitrary bytes to the code-page conversions, both as CP949 text and
 // as UTF-16 code units, checking what must hold for every input.
 #include "platform/codepage.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QChar>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // One entry per character: a surrogate pair is one, an unpaired surrogate too.
 std::vector<char32_t> characters(const QString &text)
@@ -40,18 +34,18 @@ void fuzzFromUnicode(const QString &wide)
     const QByteArray bytes = pevo::cp949::fromUnicode(wide);
     const std::vector<char32_t> original = characters(wide);
     const std::vector<char32_t> back = characters(pevo::cp949::toUnicode(bytes));
-    check(back.size() == original.size());
+    FUZZ_CHECK(back.size() == original.size());
     for (std::size_t i = 0; i < original.size(); ++i)
-        check(back[i] == original[i] || back[i] == U'?');
+        FUZZ_CHECK(back[i] == original[i] || back[i] == U'?');
 }
 
 // Whatever decodes without a replacement character encodes to the same bytes.
 void fuzzToUnicode(const QByteArray &bytes)
 {
     const QString wide = pevo::cp949::toUnicode(bytes);
-    check(wide.size() <= bytes.size());
+    FUZZ_CHECK(wide.size() <= bytes.size());
     if (!wide.contains(QChar::ReplacementCharacter))
-        check(pevo::cp949::fromUnicode(wide) == bytes);
+        FUZZ_CHECK(pevo::cp949::fromUnicode(wide) == bytes);
 }
 
 } // namespace

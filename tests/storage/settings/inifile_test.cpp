@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileText,
         // Values cross into the program as CP949: U+AC00 is B0 A1, U+B098 B3 AA.
         FileCase { "Utf16ValuesAreCp949Outside", utf16File(u"[peVO]\r\nk=\uAC00\r\n"), "k",
             "\xB0\xA1", "\xB3\xAA", utf16File(u"[peVO]\r\nk=\uB098\r\n") },
+        // A second mark is a character of the first line and stays one.
+        FileCase { "Utf16MarkTwice", utf16File(u"\uFEFF[peVO]\r\nsaveDAT=1\r\n"), "saveDAT", "1",
+            "0", utf16File(u"\uFEFF[peVO]\r\nsaveDAT=0\r\n") },
         FileCase { "Utf16CrOnly", utf16File(u"[peVO]\rsaveDAT=1\r"), "AutoLogin", "-", "0",
             utf16File(u"[peVO]\rsaveDAT=1\rAutoLogin=0\r") },
         FileCase { "Utf16BigEndian", utf16BeFile(u"[peVO]\r\nsaveDAT=1\r\nLoginID=4142\r\n"),
