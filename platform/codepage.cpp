@@ -21,8 +21,14 @@ public:
     Converter(const Converter &) = delete;
     Converter &operator=(const Converter &) = delete;
 
-    // Converts in, calling onInvalid(in, inLeft, out) to step over what
-    // iconv refuses.
+    // Where the call that refused began, and how many bytes it wrote.
+    struct Refusal {
+        const char *begin;
+        size_t written;
+    };
+
+    // Converts in, calling onInvalid(refusal, in, inLeft, out) to step over
+    // what iconv refuses.
     template <typename OnInvalid> QByteArray run(const char *data, size_t size, OnInvalid onInvalid)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -34,6 +40,7 @@ public:
         while (inLeft > 0) {
             char *outPtr = buffer;
             size_t outLeft = sizeof buffer;
+            const char *begin = in;
             const size_t rc = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
             out.append(buffer, outPtr - buffer);
             if (rc != static_cast<size_t>(-1))
@@ -41,7 +48,7 @@ public:
             if (errno == E2BIG)
                 continue;
             // EILSEQ or EINVAL (truncated sequence at the end).
-            onInvalid(in, inLeft, out);
+            onInvalid(Refusal { begin, static_cast<size_t>(outPtr - buffer) }, in, inLeft, out);
         }
         return out;
     }
@@ -79,6 +86,18 @@ QString withoutTagCharacters(const QString &text)
     return result;
 }
 
+// How many CP949 characters the bytes from begin to end hold: a lead byte
+// takes the byte after it.
+size_t charactersIn(const char *begin, const char *end)
+{
+    size_t count = 0;
+    for (const char *p = begin; p < end; ++count) {
+        const auto byte = static_cast<unsigned char>(*p);
+        p += byte >= 0x81 && byte <= 0xFE ? 2 : 1;
+    }
+    return count;
+}
+
 } // namespace
 
 QByteArray fromUnicode(const QString &original)
@@ -91,8 +110,8 @@ QByteArray fromUnicode(const QString &original)
     thread_local Converter conv("CP949", "UTF-16LE");
     const QString text = withoutTagCharacters(original);
     const auto *data = reinterpret_cast<const char *>(text.utf16());
-    return conv.run(
-        data, static_cast<size_t>(text.size()) * 2, [](char *&in, size_t &inLeft, QByteArray &out) {
+    return conv.run(data, static_cast<size_t>(text.size()) * 2,
+        [](const Converter::Refusal &, char *&in, size_t &inLeft, QByteArray &out) {
             // Step over one character: a surrogate pair counts as one, an
             // unpaired surrogate alone.
             const auto unitAt = [&](size_t offset) {
@@ -119,10 +138,16 @@ QString toUnicode(const QByteArray &text)
         return QString::fromLatin1(text);
     thread_local Converter conv("UTF-16LE", "CP949");
     const QByteArray utf16 = conv.run(text.constData(), static_cast<size_t>(text.size()),
-        [](char *&in, size_t &inLeft, QByteArray &out) {
+        [](const Converter::Refusal &refusal, char *&in, size_t &inLeft, QByteArray &out) {
+            out.append("\xFD\xFF", 2);
+            // glibc steps over some unmapped pairs (A2 E8 among them) before
+            // refusing them, and stops in front of others. Each character it
+            // took wrote one unit, so a missing unit is the pair it stepped over.
+            const bool steppedOver = charactersIn(refusal.begin, in) > refusal.written / 2;
+            if (steppedOver || inLeft == 0)
+                return;
             ++in;
             --inLeft;
-            out.append("\xFD\xFF", 2);
         });
     return QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2);
 }

@@ -46,6 +46,8 @@ void fuzzToUnicode(const QByteArray &bytes)
     FUZZ_CHECK(wide.size() <= bytes.size());
     if (!wide.contains(QChar::ReplacementCharacter))
         FUZZ_CHECK(pevo::cp949::fromUnicode(wide) == bytes);
+    // Nothing refused swallows the line break after it.
+    FUZZ_CHECK(pevo::cp949::toUnicode(bytes + '\n') == wide + u'\n');
 }
 
 } // namespace

@@ -93,12 +93,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodepageSurrogates,
             "?A" }),
     [](const testing::TestParamInfo<SurrogateCase> &info) { return std::string(info.param.name); });
 
-TEST(Codepage, InvalidBytesBecomeReplacementCharacters)
+struct InvalidCase {
+    const char *name;
+    QByteArray bytes;
+    QString text;
+};
+
+void PrintTo(const InvalidCase &c, std::ostream *os)
 {
-    // 0xFF is never valid; a lone lead byte at the end is truncated.
-    EXPECT_EQ(pevo::cp949::toUnicode(QByteArray("a\xFF"
-                                                "b\xB0")),
-        QStringLiteral("a\uFFFDb\uFFFD"));
+    *os << c.name;
+}
+
+class CodepageInvalid : public testing::TestWithParam<InvalidCase> { };
+
+// Each refused character is one replacement character, and what follows it
+// comes through whole, wherever the converter stops for it.
+TEST_P(CodepageInvalid, BecomeOneReplacementCharacterEach)
+{
+    EXPECT_EQ(pevo::cp949::toUnicode(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodepageInvalid,
+    testing::Values(
+        // 0xFF is never valid; a lone lead byte at the end is truncated.
+        InvalidCase { "NeverValidAndTruncated",
+            "a\xFF"
+            "b\xB0",
+            QStringLiteral("a\uFFFDb\uFFFD") },
+        // A2 E8 has no character; the converter steps over it before refusing.
+        InvalidCase { "UnmappedPairBeforeLetter",
+            "\xA2\xE8"
+            "A",
+            QStringLiteral("\uFFFDA") },
+        InvalidCase { "UnmappedPairAtEnd", "x\xA2\xE8", QStringLiteral("x\uFFFD") },
+        InvalidCase { "UnmappedPairsInARow", "\xA2\xE8\xA2\xE8\xB0\xA1",
+            QStringLiteral("\uFFFD\uFFFD\uAC00") },
+        // Here the converter stops in front of the pair: its lead byte is
+        // refused and the byte after it read again.
+        InvalidCase { "LeadByteBeforeBadTrail",
+            "\xA2\xFF"
+            "A",
+            QStringLiteral("\uFFFD\uFFFDA") }),
+    [](const testing::TestParamInfo<InvalidCase> &info) { return std::string(info.param.name); });
+
+// Whatever glibc makes of a pair, the line break after it comes through: no
+// trail byte is below 0x41, so nothing may take it in.
+TEST(Codepage, NoPairSwallowsTheLineBreakAfterIt)
+{
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const char bytes[] = { static_cast<char>(lead), static_cast<char>(trail), '\n' };
+            const QString text = pevo::cp949::toUnicode(QByteArray(bytes, sizeof bytes));
+            ASSERT_TRUE(text.endsWith(u'\n') && text.size() <= 3)
+                << std::hex << lead << ' ' << trail << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST(Codepage, LongTextCrossesTheBufferBoundary)
