@@ -121,9 +121,9 @@ int main(int argc, char *argv[])
         QObject::connect(
             &form, &pevo::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         // Ending the session or the process saves as closing the window does.
-        const pevo::QuitSignals quitSignals([&form](int) { form.close(); });
+        const pevo::QuitSignals quitSignals([&form](int) { form.closeForSessionEnd(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-            [&form](QSessionManager &) { form.close(); });
+            [&form](QSessionManager &) { form.closeForSessionEnd(); });
         // The window's icon, already read, serves the other windows too.
         QApplication::setWindowIcon(form.windowIcon());
         form.show();

@@ -2,9 +2,8 @@
 
 #include "lists/listview.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace pevo {
 namespace {
@@ -29,57 +28,6 @@ void setRows(ListView *list, const QList<QTreeWidgetItem *> &rows)
 {
     list->invisibleRootItem()->takeChildren();
     list->addTopLevelItems(rows);
-}
-
-// Rows that left source for target, as moves from the last one up; each
-// move's index is then the row's index before the change.
-void appendMoves(QList<ListChangeCommand::Move> &moves, ListView *source, ListView *target,
-    const QList<QTreeWidgetItem *> &sourceRows, const QSet<QTreeWidgetItem *> &nowInTarget,
-    QList<QTreeWidgetItem *> &simulatedSource, QList<QTreeWidgetItem *> &simulatedTarget)
-{
-    QList<QTreeWidgetItem *> kept;
-    kept.reserve(sourceRows.size());
-    QList<QTreeWidgetItem *> appended;
-    for (qsizetype index = sourceRows.size() - 1; index >= 0; --index) {
-        QTreeWidgetItem *row = sourceRows[index];
-        if (!nowInTarget.contains(row))
-            continue;
-        moves.append({ source, target, static_cast<int>(index), rowCells(row) });
-        appended.append(row);
-    }
-    for (QTreeWidgetItem *row : sourceRows) {
-        if (!nowInTarget.contains(row))
-            kept.append(row);
-    }
-    simulatedSource = kept;
-    simulatedTarget += appended;
-}
-
-// The reorder that turns simulated into actual, if they differ.
-bool appendReorder(QList<ListChangeCommand::Reorder> &reorders, ListView *list,
-    const QList<QTreeWidgetItem *> &simulated, const QList<QTreeWidgetItem *> &actual)
-{
-    if (simulated == actual)
-        return true;
-    if (simulated.size() != actual.size())
-        return false;
-    QHash<QTreeWidgetItem *, int> placeBefore;
-    placeBefore.reserve(simulated.size());
-    for (qsizetype i = 0; i < simulated.size(); ++i)
-        placeBefore.insert(simulated[i], static_cast<int>(i));
-    ListChangeCommand::Reorder reorder { list, {}, {} };
-    reorder.order.reserve(actual.size());
-    for (QTreeWidgetItem *row : actual) {
-        const auto found = placeBefore.constFind(row);
-        if (found == placeBefore.constEnd())
-            return false;
-        reorder.order.append(*found);
-    }
-    reorder.cells.reserve(simulated.size());
-    for (QTreeWidgetItem *row : simulated)
-        reorder.cells.append(rowCells(row));
-    reorders.append(std::move(reorder));
-    return true;
 }
 
 using Moves = QList<ListChangeCommand::Move>;
@@ -174,36 +122,6 @@ bool redoRun(const Moves &moves, qsizetype begin, qsizetype end)
     return true;
 }
 
-// The usual change, told without hashing every row: rows left source, the
-// others keeping their order, and were appended to target from the last one
-// up, target's rows staying as they were. False for any other change.
-bool plainMoves(QList<ListChangeCommand::Move> &moves, ListView *source, ListView *target,
-    const QList<QTreeWidgetItem *> &source0, const QList<QTreeWidgetItem *> &source1,
-    const QList<QTreeWidgetItem *> &target0, const QList<QTreeWidgetItem *> &target1)
-{
-    const qsizetype moved = target1.size() - target0.size();
-    if (moved <= 0 || source0.size() - source1.size() != moved
-        || !std::equal(target0.begin(), target0.end(), target1.begin()))
-        return false;
-    QList<int> removed;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < source0.size(); ++i) {
-        if (kept < source1.size() && source0[i] == source1[kept])
-            ++kept;
-        else
-            removed.append(static_cast<int>(i));
-    }
-    if (kept != source1.size() || removed.size() != moved)
-        return false;
-    for (qsizetype k = 0; k < moved; ++k) {
-        if (target1[target0.size() + k] != source0[removed[moved - 1 - k]])
-            return false;
-    }
-    for (qsizetype k = moved - 1; k >= 0; --k)
-        moves.append({ source, target, removed[k], rowCells(source0[removed[k]]) });
-    return true;
-}
-
 } // namespace
 
 QList<QByteArray> rowCells(const QTreeWidgetItem *row)
@@ -213,14 +131,6 @@ QList<QByteArray> rowCells(const QTreeWidgetItem *row)
     for (int column = 0; column < row->columnCount(); ++column)
         cells.append(ListView::rawText(row, column));
     return cells;
-}
-
-ListsBefore::ListsBefore(ListView *friends, ListView *visited)
-    : m_friends(friends)
-    , m_visited(visited)
-    , m_friendRows(rowsOf(friends))
-    , m_visitedRows(rowsOf(visited))
-{
 }
 
 ListChangeCommand::ListChangeCommand(
@@ -297,53 +207,28 @@ void ListChangeCommand::abandon()
         m_changed();
 }
 
-std::unique_ptr<ListChangeCommand> listChangeSince(
-    const ListsBefore &before, ListChangeKind kind, std::function<void()> changed)
+void ListChangeRecorder::moved(ListView *from, ListView *to, int index, const QTreeWidgetItem *row)
 {
-    const QList<QTreeWidgetItem *> friendsNow = rowsOf(before.m_friends);
-    const QList<QTreeWidgetItem *> visitedNow = rowsOf(before.m_visited);
-    if (friendsNow == before.m_friendRows && visitedNow == before.m_visitedRows)
-        return nullptr;
+    m_moves.append({ from, to, index, rowCells(row) });
+}
 
-    QList<ListChangeCommand::Move> plain;
-    if (plainMoves(plain, before.m_friends, before.m_visited, before.m_friendRows, friendsNow,
-            before.m_visitedRows, visitedNow)
-        || plainMoves(plain, before.m_visited, before.m_friends, before.m_visitedRows, visitedNow,
-            before.m_friendRows, friendsNow))
-        return std::make_unique<ListChangeCommand>(
-            kind, std::move(plain), QList<ListChangeCommand::Reorder> {}, std::move(changed));
+void ListChangeRecorder::reordered(
+    ListView *list, const QList<int> &order, const QList<QTreeWidgetItem *> &rows)
+{
+    ListChangeCommand::Reorder reorder { list, order, {} };
+    reorder.cells.reserve(rows.size());
+    for (const QTreeWidgetItem *row : rows)
+        reorder.cells.append(rowCells(row));
+    m_reorders.append(std::move(reorder));
+}
 
-    const QSet<QTreeWidgetItem *> friendSetNow(friendsNow.begin(), friendsNow.end());
-    const QSet<QTreeWidgetItem *> visitedSetNow(visitedNow.begin(), visitedNow.end());
-    // The same rows, each in one list: anything else is no move.
-    QSet<QTreeWidgetItem *> all(before.m_friendRows.begin(), before.m_friendRows.end());
-    all.unite(QSet<QTreeWidgetItem *>(before.m_visitedRows.begin(), before.m_visitedRows.end()));
-    if (all.size() != before.m_friendRows.size() + before.m_visitedRows.size()
-        || friendsNow.size() + visitedNow.size() != all.size()
-        || friendSetNow.size() != friendsNow.size() || visitedSetNow.size() != visitedNow.size())
-        return nullptr;
-    for (QTreeWidgetItem *row : friendsNow + visitedNow) {
-        if (!all.contains(row))
-            return nullptr;
-    }
-
-    QList<ListChangeCommand::Move> moves;
-    QList<QTreeWidgetItem *> friends = before.m_friendRows;
-    QList<QTreeWidgetItem *> visited = before.m_visitedRows;
-    appendMoves(moves, before.m_friends, before.m_visited, before.m_friendRows, visitedSetNow,
-        friends, visited);
-    // Rows that came back from the visited list; those that were just moved
-    // there cannot be among them.
-    const QList<QTreeWidgetItem *> visitedBeforeBack = visited;
-    appendMoves(moves, before.m_visited, before.m_friends, visitedBeforeBack, friendSetNow, visited,
-        friends);
-
-    QList<ListChangeCommand::Reorder> reorders;
-    if (!appendReorder(reorders, before.m_friends, friends, friendsNow)
-        || !appendReorder(reorders, before.m_visited, visited, visitedNow))
+std::unique_ptr<ListChangeCommand> ListChangeRecorder::take(
+    ListChangeKind kind, std::function<void()> changed)
+{
+    if (isEmpty())
         return nullptr;
     return std::make_unique<ListChangeCommand>(
-        kind, std::move(moves), std::move(reorders), std::move(changed));
+        kind, std::exchange(m_moves, {}), std::exchange(m_reorders, {}), std::move(changed));
 }
 
 } // namespace pevo

@@ -19,22 +19,6 @@ enum class ListChangeKind {
     AllBack, // every visited row moved back, with the sort
 };
 
-// The two lists' rows just before a change, to tell afterwards what the
-// change did. It holds the rows by address, so it is used at once, while
-// every row of the lists is still alive.
-class ListsBefore {
-public:
-    ListsBefore(ListView *friends, ListView *visited);
-
-private:
-    friend std::unique_ptr<class ListChangeCommand> listChangeSince(
-        const ListsBefore &, ListChangeKind, std::function<void()>);
-    ListView *m_friends;
-    ListView *m_visited;
-    QList<QTreeWidgetItem *> m_friendRows;
-    QList<QTreeWidgetItem *> m_visitedRows;
-};
-
 // A change of the two lists that undo takes back and redo makes again:
 // rows moved to the end of the other list, then, for a sort, a new order of
 // a list. Undo returns each row to the list and the place it came from.
@@ -86,11 +70,25 @@ private:
 // The cells' bytes of a row, the caption first.
 QList<QByteArray> rowCells(const QTreeWidgetItem *row);
 
-// What the lists' change since before was, as a command that is already
-// done; null when the lists hold the same rows in the same places, or when
-// rows came or went (which is no move). Rows moved together are recorded
-// from the last one up, as the lists move them.
-std::unique_ptr<ListChangeCommand> listChangeSince(
-    const ListsBefore &before, ListChangeKind kind, std::function<void()> changed);
+// Told of each move and each new order of the lists as the lists make them
+// (VisitLists), while an undo step is open; the step then holds what was
+// told. A change is its moves followed by its new orders, as every change of
+// the lists is.
+class ListChangeRecorder {
+public:
+    // row, at index of from, is about to move to the end of to.
+    void moved(ListView *from, ListView *to, int index, const QTreeWidgetItem *row);
+    // list's rows were put in a new order: the row now at place p was at
+    // order[p]; rows are those rows in the order before.
+    void reordered(ListView *list, const QList<int> &order, const QList<QTreeWidgetItem *> &rows);
+
+    bool isEmpty() const { return m_moves.isEmpty() && m_reorders.isEmpty(); }
+    // What was told, as a command already done; null when nothing was.
+    std::unique_ptr<ListChangeCommand> take(ListChangeKind kind, std::function<void()> changed);
+
+private:
+    QList<ListChangeCommand::Move> m_moves;
+    QList<ListChangeCommand::Reorder> m_reorders;
+};
 
 } // namespace pevo

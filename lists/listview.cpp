@@ -1,6 +1,7 @@
 #include "lists/listview.h"
 
 #include "lists/displayname.h"
+#include "platform/blanks.h"
 #include "platform/codepage.h"
 
 #include <QContextMenuEvent>
@@ -85,12 +86,7 @@ void ListView::setHintText(const QString &text)
 QTreeWidgetItem *ListView::makeRow(const QByteArray &caption, const QList<QByteArray> &subItems)
 {
     auto *row = new QTreeWidgetItem;
-    const QString raw = cp949::toUnicode(caption);
-    const QString shown = decodeCharacterReferences(raw);
-    row->setText(0, shown);
-    row->setData(0, kRawTextRole, caption);
-    if (shown != raw)
-        row->setToolTip(0, raw);
+    setCaption(row, caption);
     int column = 1;
     for (const QByteArray &subItem : subItems) {
         row->setText(column, cp949::toUnicode(subItem));
@@ -98,6 +94,66 @@ QTreeWidgetItem *ListView::makeRow(const QByteArray &caption, const QList<QByteA
         ++column;
     }
     return row;
+}
+
+void ListView::setCaption(QTreeWidgetItem *row, const QByteArray &caption)
+{
+    const QString raw = cp949::toUnicode(caption);
+    const QString shown = decodeCharacterReferences(raw);
+    row->setText(0, shown);
+    row->setData(0, kRawTextRole, caption);
+    if (shown != raw)
+        row->setToolTip(0, raw);
+    else if (!row->toolTip(0).isEmpty())
+        row->setToolTip(0, QString());
+}
+
+QByteArray ListView::readTid(const QTreeWidgetItem *row)
+{
+    QByteArray tid;
+    for (int column = 1; column < row->columnCount(); ++column)
+        tid += rawText(row, column) + "\r\n";
+    return trimmedOfBlanks(tid);
+}
+
+QList<QByteArray> ListView::tids() const
+{
+    QList<QByteArray> tids;
+    const int count = topLevelItemCount();
+    tids.reserve(count);
+    for (int row = 0; row < count; ++row)
+        tids.append(readTid(topLevelItem(row)));
+    return tids;
+}
+
+QList<FriendEntry> ListView::entries() const
+{
+    QList<FriendEntry> entries;
+    const int count = topLevelItemCount();
+    entries.reserve(count);
+    for (int row = 0; row < count; ++row)
+        entries.append(entryAt(row));
+    return entries;
+}
+
+void ListView::removeRows(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    // One take and one insert: a model change per row costs a long list dearly.
+    const QList<QTreeWidgetItem *> all = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> kept;
+    kept.reserve(all.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (next < rows.size() && rows[next] == i) {
+            delete all[i];
+            ++next;
+        } else {
+            kept.append(all[i]);
+        }
+    }
+    addTopLevelItems(kept);
 }
 
 QByteArray ListView::rawText(const QTreeWidgetItem *row, int column)

@@ -42,8 +42,20 @@ public:
     // A row with caption and sub-items as given; the caption shows decoded,
     // with the raw text as its tooltip when the two differ.
     static QTreeWidgetItem *makeRow(const QByteArray &caption, const QList<QByteArray> &subItems);
+    // Gives a row another caption, shown as makeRow shows it.
+    static void setCaption(QTreeWidgetItem *row, const QByteArray &caption);
     // The cell's bytes as read; for a cell not made by makeRow, its text.
     static QByteArray rawText(const QTreeWidgetItem *row, int column);
+    // The friend's id a row holds: all sub-items as read, each followed by
+    // CR LF, trimmed of codes 0 to 32.
+    static QByteArray readTid(const QTreeWidgetItem *row);
+
+    // Every row's id, in list order.
+    QList<QByteArray> tids() const;
+    // Every row as caption and first sub-item, untrimmed.
+    QList<FriendEntry> entries() const;
+    // Removes the rows at these indices (ascending), in one go.
+    void removeRows(const QList<int> &rows);
 
     void addFriend(const FriendEntry &entry);
     // All rows in one insert with updates off: a long list in one go.

@@ -1,8 +1,8 @@
 #include "lists/visitlists.h"
 
+#include "lists/listundo.h"
 #include "lists/listview.h"
 #include "lists/movebackquestion.h"
-#include "platform/blanks.h"
 #include "platform/codepage.h"
 
 #include <QAction>
@@ -22,16 +22,6 @@ namespace {
 
 const QByteArray kL2R = QByteArrayLiteral("L2R");
 const QByteArray kR2L = QByteArrayLiteral("R2L");
-
-void moveRow(ListView *from, ListView *to, int index)
-{
-    if (index < 0 || index >= from->topLevelItemCount())
-        return;
-    // Moving the item itself carries every attribute; it leaves its
-    // selection behind in the old list.
-    QTreeWidgetItem *row = from->takeTopLevelItem(index);
-    to->addTopLevelItem(row);
-}
 
 quint32 clockSeed()
 {
@@ -62,6 +52,18 @@ void VisitLists::ListChange(int index, const QByteArray &direction)
     refreshCounters();
 }
 
+void VisitLists::moveRow(ListView *from, ListView *to, int index)
+{
+    if (index < 0 || index >= from->topLevelItemCount())
+        return;
+    if (m_recorder)
+        m_recorder->moved(from, to, index, from->topLevelItem(index));
+    // Moving the item itself carries every attribute; it leaves its
+    // selection behind in the old list.
+    QTreeWidgetItem *row = from->takeTopLevelItem(index);
+    to->addTopLevelItem(row);
+}
+
 void VisitLists::refreshCounters()
 {
     m_lblPer->setText(friendCounterText(m_friends->topLevelItemCount()));
@@ -74,7 +76,7 @@ void VisitLists::randomVisit()
     if (count > 0) {
         QRandomGenerator generator(clockSeed());
         const int index = static_cast<int>(generator.bounded(static_cast<quint32>(count)));
-        visit(readTid(m_friends->topLevelItem(index)));
+        visit(ListView::readTid(m_friends->topLevelItem(index)));
         ListChange(index, kL2R);
         return;
     }
@@ -87,7 +89,7 @@ void VisitLists::friendDoubleClick()
     const int index = m_friends->selectedIndex();
     if (index < 0)
         return;
-    visit(readTid(m_friends->topLevelItem(index)));
+    visit(ListView::readTid(m_friends->topLevelItem(index)));
     ListChange(index, kL2R);
 }
 
@@ -168,7 +170,11 @@ void VisitLists::sortFriends()
     std::stable_sort(
         order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
 
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
     const QList<QTreeWidgetItem *> rows = m_friends->invisibleRootItem()->takeChildren();
+    if (m_recorder)
+        m_recorder->reordered(m_friends, QList<int>(order.begin(), order.end()), rows);
     QList<QTreeWidgetItem *> sorted;
     sorted.reserve(count);
     for (int i : order)
@@ -201,20 +207,12 @@ QString VisitLists::visitedCounterText(int count)
     return QStringLiteral("방문한 일촌 목록 : ") + QString::number(count);
 }
 
-QByteArray VisitLists::readTid(const QTreeWidgetItem *row)
-{
-    QByteArray tid;
-    for (int column = 1; column < row->columnCount(); ++column)
-        tid += ListView::rawText(row, column) + "\r\n";
-    return trimmedOfBlanks(tid);
-}
-
 void VisitLists::visitSelected(ListView *list)
 {
     const int index = list->selectedIndex();
     if (index < 0)
         return;
-    visit(readTid(list->topLevelItem(index)));
+    visit(ListView::readTid(list->topLevelItem(index)));
 }
 
 void VisitLists::moveSelected(ListView *from, const QByteArray &direction)

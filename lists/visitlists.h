@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 
 namespace pevo {
 
+class ListChangeRecorder;
 class ListView;
 
 // The moves between the friend list and the visited list, the visits made
@@ -55,12 +56,15 @@ public:
     // appended unsorted.
     void sortFriends();
 
+    // While set, every move and new order of the lists is told to it, for
+    // an undo step.
+    void setRecorder(ListChangeRecorder *recorder) { m_recorder = recorder; }
+
     static QString friendCounterText(int count);
     static QString visitedCounterText(int count);
-    // All sub-items as read, each followed by CR LF, trimmed of codes 0 to 32.
-    static QByteArray readTid(const QTreeWidgetItem *row);
 
 private:
+    void moveRow(ListView *from, ListView *to, int index);
     void visitSelected(ListView *list);
     void moveSelected(ListView *from, const QByteArray &direction);
     void showMenu(ListView *list, QMenu *menu, QAction *firstEntry, Qt::MouseButton button,
@@ -72,6 +76,7 @@ private:
     QLabel *m_lblPer;
     QLabel *m_lblVistPer;
     ListMenus m_menus;
+    ListChangeRecorder *m_recorder = nullptr;
 };
 
 } // namespace pevo

@@ -1,5 +1,7 @@
 #include "site/loginflow.h"
 
+#include "keptlists/keptlistmessages.h"
+#include "keptlists/keptliststore.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
@@ -9,7 +11,6 @@
 #include "site/loginpage.h"
 #include "site/myuserid.h"
 #include "site/pagetext.h"
-#include "site/textops.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,36 +26,76 @@ qint64 takeMicroseconds(QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1000;
 }
 
+// A navigation that failed or was left for another page ends the step.
+void requireLoaded(const NavigationResult &result)
+{
+    if (result.outcome == NavigationResult::Failed)
+        throw Error(loginmessages::cannotOpen(result.requested, result.reason));
+    if (result.outcome == NavigationResult::Left)
+        throw Error(loginmessages::wentElsewhere(result.shown, result.requested));
+}
+
 } // namespace
 
-// Marks the flow busy with a step for as long as the sequence runs; the
-// window shows it and refuses what would start another navigation.
+// The flow waits at a step for as long as the sequence runs; however the
+// sequence ends, the flow is left in the state given, unless the sequence
+// set another one itself.
 class LoginFlow::Busy {
 public:
-    Busy(LoginFlow &flow, Step step)
+    Busy(LoginFlow &flow, Step step, State after)
         : m_flow(flow)
+        , m_after(after)
     {
-        m_flow.m_step = step;
-        m_flow.m_host.showBusy(true);
+        m_flow.setState(State::Busy, step);
     }
     ~Busy()
     {
-        m_flow.m_step = Step::None;
-        m_flow.m_host.showBusy(false);
+        if (m_flow.m_state == State::Busy)
+            m_flow.setState(m_after);
     }
     Busy(const Busy &) = delete;
     Busy &operator=(const Busy &) = delete;
 
+    void step(Step step) { m_flow.setState(State::Busy, step); }
+    void leaveAs(State after) { m_after = after; }
+
 private:
     LoginFlow &m_flow;
+    State m_after;
 };
 
-LoginFlow::LoginFlow(EmbeddedWB &browser, const Endpoints &endpoints, LoginHost &host)
-    : m_browser(browser)
+LoginFlow::LoginFlow(
+    EmbeddedWB &browser, const Endpoints &endpoints, KeptListStore &lists, QObject *parent)
+    : QObject(parent)
+    , m_browser(browser)
     , m_endpoints(endpoints)
-    , m_host(host)
+    , m_lists(lists)
     , m_pageTimeoutMs(config::kPageTimeoutSeconds * 1000)
 {
+    connect(&m_browser, &EmbeddedWB::formSubmitted, this, &LoginFlow::formSubmitted);
+}
+
+bool LoginFlow::LoginPending() const
+{
+    return m_state == State::Pending || (m_state == State::Busy && m_step == Step::LoginPage);
+}
+
+bool LoginFlow::LoggedIn() const
+{
+    return m_state == State::LoggedIn || (m_state == State::Busy && m_step != Step::LoginPage);
+}
+
+void LoginFlow::setState(State state, Step step)
+{
+    const bool wasBusy = isBusy();
+    const bool wasLoggedIn = isLoggedIn();
+    m_state = state;
+    m_step = step;
+    emit stateChanged(state);
+    if (wasLoggedIn != isLoggedIn())
+        emit loggedInChanged(isLoggedIn());
+    if (wasBusy != isBusy())
+        emit busyChanged(isBusy());
 }
 
 void LoginFlow::WaitLoading()
@@ -83,19 +124,6 @@ void LoginFlow::WaitLoading()
         throw Abort();
 }
 
-namespace {
-
-// A navigation that failed or was left for another page ends the step.
-void requireLoaded(const NavigationResult &result)
-{
-    if (result.outcome == NavigationResult::Failed)
-        throw Error(loginmessages::cannotOpen(result.requested, result.reason));
-    if (result.outcome == NavigationResult::Left)
-        throw Error(loginmessages::wentElsewhere(result.shown, result.requested));
-}
-
-} // namespace
-
 void LoginFlow::openAndWait(const QByteArray &address)
 {
     m_browser.Navigate(cp949::toUnicode(address));
@@ -110,74 +138,94 @@ void LoginFlow::requireLocation(const QByteArray &address) const
         throw Error(loginmessages::notTheLoginPage(shown, QString::fromUtf8(address)));
 }
 
-bool LoginFlow::isLoginPageAnswer(const QString &location) const
+void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
 {
-    // A refused login comes back as the login page, possibly with a query.
-    const QUrl shown(location);
-    return m_awaitingAnswer && m_browser.completedLoads() != m_loadsAtSubmit
-        && shown.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment)
-        == QUrl(QString::fromUtf8(addresses::loginPage(m_endpoints)));
-}
-
-void LoginFlow::login()
-{
-    if (isBusy())
+    if (isBusy() || isLoggedIn())
         return;
-    Busy busy(*this, Step::LoginPage);
+    Busy busy(*this, Step::LoginPage, m_state);
     // Nothing of an earlier login may be saved under this one.
-    MyUserId.clear();
-    m_listsLoaded = false;
+    m_myUserId.clear();
     m_awaitingAnswer = false;
     const QByteArray page = addresses::loginPage(m_endpoints);
     m_browser.Navigate(cp949::toUnicode(page));
-    LoginPending = true;
-    LoggedIn = false;
+    busy.leaveAs(State::Pending);
     try {
-        // Only the waiting is special: Navigate ran before the flags.
         WaitLoading();
         requireLoaded(m_browser.lastNavigation());
         // The stored password goes to the login page and nowhere else.
         requireLocation(page);
         loginpage::tickSafeCheck(m_browser);
-        const QByteArray id = text::trimBlanks(m_host.loginId());
-        const QByteArray password = text::trimBlanks(m_host.password());
-        // What the user typed into the panel is used once, stored or not.
-        if (m_host.autoLogin() || (!id.isEmpty() && !password.isEmpty())) {
-            loginpage::setField(m_browser, "email", id);
-            loginpage::setField(m_browser, "passwd", password);
+        if (credentials) {
+            loginpage::setField(m_browser, "email", credentials->id);
+            loginpage::setField(m_browser, "passwd", credentials->password);
             m_loadsAtSubmit = m_browser.completedLoads();
             m_awaitingAnswer = true;
             loginpage::submit(m_browser);
         }
     } catch (const Error &) {
         m_awaitingAnswer = false;
-        m_host.showLoginPanel(true);
-        m_host.allowRandomVisit(false);
+        emit loginPanelWanted(true);
         throw;
     }
-    m_host.showLoginPanel(false);
+    emit loginPanelWanted(false);
+}
+
+void LoginFlow::formSubmitted()
+{
+    if (m_state == State::Pending) {
+        // The user sent the login page's form by hand.
+        m_loadsAtSubmit = m_browser.completedLoads();
+        m_awaitingAnswer = true;
+        return;
+    }
+    if ((m_state == State::Idle || m_state == State::Failed) && m_loginFormShown) {
+        m_loadsAtSubmit = m_browser.completedLoads();
+        m_awaitingAnswer = true;
+        setState(State::Pending);
+    }
+}
+
+bool LoginFlow::isRefusal()
+{
+    if (!m_awaitingAnswer || m_browser.completedLoads() == m_loadsAtSubmit)
+        return false;
+    // Whatever its address: a refused login comes back as the login form.
+    try {
+        return loginpage::holdsLoginForm(m_browser);
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 void LoginFlow::documentComplete()
 {
-    if (!LoginPending || isBusy())
+    if (isBusy())
         return;
-    const QString location = m_browser.LocationURL();
-    if (isLoginPageAnswer(location)) {
+    if (m_state == State::Idle || m_state == State::Failed) {
+        // Remembered for a login the user makes in the page.
+        try {
+            m_loginFormShown = loginpage::holdsLoginForm(m_browser);
+        } catch (const Error &) {
+            m_loginFormShown = false;
+        }
+        return;
+    }
+    if (m_state != State::Pending)
+        return;
+    if (m_browser.LocationURL() != QString::fromUtf8(addresses::portalMain(m_endpoints))) {
+        if (!isRefusal())
+            return;
         // Still pending: a login made by hand in the page is recognised later.
         m_awaitingAnswer = false;
-        m_host.forgetPassword();
-        m_host.showLoginPanel(true);
+        emit passwordRefused();
+        emit loginPanelWanted(true);
         throw Error(loginmessages::loginFailed());
     }
-    if (location != QString::fromUtf8(addresses::portalMain(m_endpoints)))
-        return;
     m_awaitingAnswer = false;
-    LoginPending = false;
-    LoggedIn = true;
-    QStringList notes;
+    QString notes;
+    FriendChanges changes;
     {
-        Busy busy(*this, Step::UserIdPage);
+        Busy busy(*this, Step::UserIdPage, State::Failed);
         m_timings = {};
         QElapsedTimer whole;
         whole.start();
@@ -190,85 +238,54 @@ void LoginFlow::documentComplete()
             const QByteArray text = pageText(m_browser);
             if (!hasMyUserId(text))
                 throw Error(loginmessages::noUserId(QUrl(QString::fromUtf8(idAddress))));
-            MyUserId = extractMyUserId(text);
-            notes = loadLists();
+            m_myUserId = extractMyUserId(text);
+            notes = loadLists(changes);
         } catch (const Error &) {
             failToLoggedOut();
             throw;
         }
-        m_host.refreshCounters();
-        m_host.allowRandomVisit(true);
-        m_host.showLoggedIn(true);
-        m_browser.Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, MyUserId)));
+        m_lists.finishLoading();
+        emit listsReady(true);
+        setState(State::LoggedIn);
+        emit loginPanelWanted(false);
+        m_browser.Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, m_myUserId)));
         m_timings.whole = takeMicroseconds(whole);
     }
     // Told once the window shows the login done.
-    for (const QString &note : std::as_const(notes))
-        m_host.tell(note);
+    if (!changes.isEmpty())
+        emit friendsChanged(changes);
+    if (!notes.isEmpty())
+        emit told(notes);
 }
 
-QStringList LoginFlow::loadLists()
+QString LoginFlow::loadLists(FriendChanges &changes)
 {
-    m_keptRows = 0;
-    m_pageListedNone = false;
-    if (!m_host.keepsVisits() || !text::isTid(MyUserId) || !m_host.keptListsExist(MyUserId)) {
-        const QList<FriendEntry> friends = readFriendPage();
-        QElapsedTimer timer;
-        timer.start();
-        m_host.showFriends(friends);
-        m_timings.listFill = takeMicroseconds(timer);
-        m_pageListedNone = friends.isEmpty();
-        m_listsLoaded = true;
-        return {};
-    }
-    QStringList notes = loadKeptLists();
-    m_keptRows = m_host.rowCount(KeptList::Friends) + m_host.rowCount(KeptList::Visited);
-    // What the files gave is the user's own: kept even if the page fails.
-    m_listsLoaded = true;
+    const KeptListOpening opening = m_lists.open(m_myUserId);
+    std::optional<QString> pageProblem;
+    QList<FriendEntry> page;
     try {
-        // The service has the last word on who the friends are.
-        const QList<FriendEntry> friends = readFriendPage();
+        page = readFriendPage();
+    } catch (const Error &error) {
+        pageProblem = error.message();
+    }
+    // What the files gave is the user's own: kept even if the page fails.
+    if (pageProblem && !opening.anyRead())
+        throw Error(keptlistmessages::loginNotFinished(opening, *pageProblem));
+    if (!pageProblem) {
         QElapsedTimer timer;
         timer.start();
-        m_host.mergeFriends(mergeFriendPage(
-            m_host.tids(KeptList::Friends), m_host.tids(KeptList::Visited), friends));
+        changes = m_lists.takeFriendPage(page);
         m_timings.listFill = takeMicroseconds(timer);
-        m_pageListedNone = friends.isEmpty();
-    } catch (const Error &error) {
-        notes.append(loginmessages::friendsNotUpdated(error.message()));
     }
-    return notes;
-}
-
-QStringList LoginFlow::loadKeptLists()
-{
-    QStringList notes;
-    for (const KeptList list : { KeptList::Friends, KeptList::Visited }) {
-        try {
-            m_host.loadKeptList(list, MyUserId);
-        } catch (const Error &unreadable) {
-            // Set aside, so that it neither fails every later login nor is
-            // written over before the user has looked at it.
-            QString problem = unreadable.message();
-            QString movedTo;
-            try {
-                movedTo = m_host.setKeptListAside(list, MyUserId);
-            } catch (const Error &notMoved) {
-                problem += QLatin1Char('\n') + notMoved.message();
-            }
-            notes.append(loginmessages::keptListUnreadable(
-                m_host.keptListFile(list, MyUserId), problem, movedTo));
-        }
-    }
-    return notes;
+    return keptlistmessages::loginReport(opening, pageProblem);
 }
 
 QList<FriendEntry> LoginFlow::readFriendPage()
 {
-    m_step = Step::FriendPage;
+    setState(State::Busy, Step::FriendPage);
     QElapsedTimer timer;
     timer.start();
-    const QByteArray address = addresses::friendPage(m_endpoints, MyUserId);
+    const QByteArray address = addresses::friendPage(m_endpoints, m_myUserId);
     openAndWait(address);
     m_timings.friendPageLoad = takeMicroseconds(timer);
     timer.start();
@@ -285,56 +302,33 @@ QList<FriendEntry> LoginFlow::readFriendPage()
 void LoginFlow::failToLoggedOut()
 {
     // Whatever this login put into the lists goes; the files stay as they were.
-    LoginPending = false;
-    LoggedIn = false;
-    m_listsLoaded = false;
-    m_host.clearLists();
-    m_host.refreshCounters();
-    m_host.allowRandomVisit(false);
-    m_host.showLoggedIn(false);
-    m_host.showLoginPanel(true);
-}
-
-bool LoginFlow::shouldSaveLists() const
-{
-    if (!LoggedIn || !m_listsLoaded || !m_host.keepsVisits() || !text::isTid(MyUserId))
-        return false;
-    // Kept friends are never written away unless the service listed none.
-    const bool empty
-        = m_host.rowCount(KeptList::Friends) == 0 && m_host.rowCount(KeptList::Visited) == 0;
-    return !empty || m_keptRows == 0 || m_pageListedNone;
-}
-
-void LoginFlow::saveLists()
-{
-    if (shouldSaveLists())
-        m_host.saveKeptLists(MyUserId);
+    m_awaitingAnswer = false;
+    m_lists.close();
+    emit listsReady(false);
+    setState(State::Failed);
+    emit loginPanelWanted(true);
 }
 
 void LoginFlow::logout()
 {
-    if (isBusy())
+    if (isBusy() || !isLoggedIn())
         return;
-    Busy busy(*this, Step::LogoutPage);
     // A failed save leaves the user logged in with the lists whole.
-    saveLists();
-    m_host.clearLists();
-    m_listsLoaded = false;
-    // The window shows what it holds: nothing to count, nobody to visit.
-    m_host.refreshCounters();
-    m_host.allowRandomVisit(false);
+    Busy busy(*this, Step::LogoutPage, State::LoggedIn);
+    m_lists.save();
+    m_lists.close();
+    emit listsReady(false);
+    busy.leaveAs(State::Idle);
     try {
         openAndWait(addresses::logoutPage(m_endpoints));
     } catch (const Error &) {
         // The lists are saved and emptied: the window is logged out either way.
-        LoggedIn = false;
-        m_host.showLoggedIn(false);
-        m_host.showLoginPanel(true);
+        setState(State::Failed);
+        emit loginPanelWanted(true);
         throw;
     }
-    LoggedIn = false;
-    m_host.showLoggedIn(false);
-    m_host.showLoginPanel(true);
+    setState(State::Idle);
+    emit loginPanelWanted(true);
 }
 
 } // namespace pevo

@@ -1,8 +1,5 @@
 #include "site/loginmessages.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace pevo::loginmessages {
 
 QString cannotOpen(const QUrl &address, const QString &reason)
@@ -47,24 +44,6 @@ QString notTheFriendPage(const QUrl &page)
     return QStringLiteral("%1 페이지에 일촌 목록이 없습니다. 서비스가 바쁠 수 있으니 잠시 후 다시 "
                           "로그인해 주세요")
         .arg(page.toString());
-}
-
-QString keptListUnreadable(const QString &file, const QString &problem, const QString &movedTo)
-{
-    QString message
-        = QStringLiteral("저장된 목록 파일 %1을(를) 읽을 수 없습니다: %2")
-              .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), problem);
-    if (!movedTo.isEmpty())
-        message += QStringLiteral("\n그 파일은 %1(으)로 옮겨 두었습니다.")
-                       .arg(QDir::toNativeSeparators(movedTo));
-    return message + QStringLiteral("\n목록은 서비스의 일촌 목록으로 채웠습니다");
-}
-
-QString friendsNotUpdated(const QString &problem)
-{
-    return QStringLiteral("일촌 목록을 서비스에서 새로 읽지 못해 저장된 목록을 그대로 "
-                          "보여 드립니다: %1")
-        .arg(problem);
 }
 
 } // namespace pevo::loginmessages

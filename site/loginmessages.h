@@ -14,8 +14,5 @@ QString notTheLoginPage(const QString &shown, const QString &loginPage);
 QString loginFailed();
 QString noUserId(const QUrl &page);
 QString notTheFriendPage(const QUrl &page);
-// movedTo is empty when there was no file to move aside.
-QString keptListUnreadable(const QString &file, const QString &problem, const QString &movedTo);
-QString friendsNotUpdated(const QString &problem);
 
 } // namespace pevo::loginmessages

@@ -53,4 +53,12 @@ void submit(EmbeddedWB &browser)
         call("Item", { 3 }), call("Click", {}) });
 }
 
+bool holdsLoginForm(EmbeddedWB &browser)
+{
+    for (const char *name : { "email", "passwd" })
+        if (!browser.lateBound(element(name)).toBool())
+            return false;
+    return true;
+}
+
 } // namespace pevo::loginpage

@@ -17,6 +17,9 @@ void tickSafeCheck(EmbeddedWB &browser);
 void setField(EmbeddedWB &browser, const char *name, const QByteArray &value);
 // Clicks the fourth input element of the body, the login form's submit button.
 void submit(EmbeddedWB &browser);
+// Whether the page shown holds the login form: its "email" and "passwd"
+// fields. Raises pevo::Error when the page cannot be asked.
+bool holdsLoginForm(EmbeddedWB &browser);
 
 } // namespace loginpage
 } // namespace pevo

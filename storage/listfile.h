@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -75,8 +77,23 @@ void SaveListFile(const ListDescription &list, const QString &path);
 void SaveListFilePair(const ListDescription &friends, const QString &friendsPath,
     const ListDescription &visited, const QString &visitedPath);
 
-// Applies the file's entries to list in file order. On failure what was
-// applied before stays applied and pevo::Error is thrown.
+// A list file that cannot be read for a reason outside its content: no
+// access, a lock held elsewhere, a failing disk. The file may well be whole,
+// so it is neither set aside nor written over.
+class ListFileUnavailable : public Error {
+public:
+    using Error::Error;
+};
+
+// The file is not there (any more).
+class ListFileMissing : public ListFileUnavailable {
+public:
+    using ListFileUnavailable::ListFileUnavailable;
+};
+
+// Reads the whole file, then applies its entries to list in file order. All
+// or nothing: on failure list is left as it was. Raises ListFileMissing,
+// ListFileUnavailable, or pevo::Error for a file whose content is unreadable.
 void LoadListFile(
     ListDescription &list, const QString &path, const NameTakenCheck &nameTakenByAnotherControl);
 

@@ -4,6 +4,7 @@
 #include "platform/systemerror.h"
 #include "storage/listfile.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace pevo {
 namespace {
@@ -290,7 +292,11 @@ void skipHeader(QIODevice *device)
 [[noreturn]] void failOpen(const QString &path, int code)
 {
     const QString fullPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, systemErrorText(code)));
+    const QString message
+        = QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, systemErrorText(code));
+    if (code == ENOENT)
+        throw ListFileMissing(message);
+    throw ListFileUnavailable(message);
 }
 
 } // namespace
@@ -360,7 +366,26 @@ void LoadListFile(
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
         failOpen(path, errno);
 
-    readListStream(list, &file, nameTakenByAnotherControl);
+    // Read whole before any of it is parsed, so that a failing disk is told
+    // apart from a damaged file, and nothing half-read is ever applied.
+    QByteArray content;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failOpen(path, errno);
+        }
+        if (got == 0)
+            break;
+        content.append(chunk, got);
+    }
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    ListDescription read = list;
+    readListStream(read, &buffer, nameTakenByAnotherControl);
+    list = std::move(read);
 }
 
 bool ListFileExists(const QString &path)

@@ -1,12 +1,12 @@
 #include "window/keyboard.h"
 
+#include "lists/listundostack.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "window/findfield.h"
 #include "window/mainwindow.h"
 #include "window/pagecommands.h"
-#include "window/tour.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,11 +47,11 @@ private:
 };
 
 // The same hand-back for the keys of undo, redo and find.
-class TourKeysFromThePage : public QObject {
+class ListKeysFromThePage : public QObject {
 public:
     using Keys = QList<std::pair<QKeySequence, std::function<void()>>>;
 
-    TourKeysFromThePage(Keys keys, QObject *parent)
+    ListKeysFromThePage(Keys keys, QObject *parent)
         : QObject(parent)
         , m_keys(std::move(keys))
     {
@@ -108,7 +108,7 @@ void setUpKeyboard(TForm1 &form)
     // Enter logs in as a click does, but never logs out: the fields come
     // back while logged in when automatic login is ticked.
     const auto enterLogsIn = [&form] {
-        if (form.btnLogin->text() == QStringLiteral("로그인"))
+        if (!form.flow().isLoggedIn())
             form.btnLogin->click();
     };
     QObject::connect(form.txtLogin, &QLineEdit::returnPressed, &form, enterLogsIn);
@@ -132,7 +132,7 @@ void setUpKeyboard(TForm1 &form)
         &form, form.EmbeddedWB1, form.zoom(), [&form] { return form.flow().isBusy(); }, true);
 }
 
-void setUpTourKeys(TForm1 &form)
+void setUpListKeys(TForm1 &form)
 {
     // Over the list that has the focus, or that the field is already over;
     // the friend list otherwise.
@@ -145,16 +145,16 @@ void setUpTourKeys(TForm1 &form)
             list = form.findField().list();
         form.findField().openOver(list);
     };
-    const auto undo = [&form] { form.tour().undo(); };
-    const auto redo = [&form] { form.tour().redo(); };
-    const TourKeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
+    const auto undo = [&form] { form.undoStack().undo(); };
+    const auto redo = [&form] { form.undoStack().redo(); };
+    const ListKeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
         { kRedoKeys[1], redo }, { kFindKey, find } };
     for (const auto &[sequence, action] : keys) {
         auto *shortcut = new QShortcut(sequence, &form);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &form, action);
     }
-    form.installEventFilter(new TourKeysFromThePage(keys, &form));
+    form.installEventFilter(new ListKeysFromThePage(keys, &form));
 
     auto *slash
         = new SlashFinds([&form](ListView *list) { form.findField().openOver(list); }, &form);

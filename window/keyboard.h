@@ -22,6 +22,6 @@ inline const QKeySequence kFindKey { Qt::CTRL | Qt::Key_F };
 void setUpKeyboard(TForm1 &form);
 // Undo, redo and find anywhere in the window, the page included; "/" also
 // finds while a list has the focus.
-void setUpTourKeys(TForm1 &form);
+void setUpListKeys(TForm1 &form);
 
 } // namespace pevo

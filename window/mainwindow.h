@@ -3,17 +3,14 @@
 #include "platform/ini/inifile.h"
 #include "site/endpoints.h"
 #include "site/loginflow.h"
-#include "storage/windowstate.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QMargins>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -28,19 +25,21 @@ namespace pevo {
 
 class EmbeddedWB;
 class FindField;
+class KeptListStore;
+class ListUndoStack;
 class ListView;
-class ListAutosave;
 class PageZoom;
 class TForm2;
-class Tour;
 class VisitLists;
 class VisitLog;
+class WindowPlace;
 
 // The main window: the browser above, the friend and visited lists below
 // with the login panel and the buttons. Every handler runs on this window's
 // thread; an error raised in one ends it and is shown in the error box. The
-// login, list loading and logout live in LoginFlow; the window shows them.
-class TForm1 : public QWidget, private LoginHost {
+// login, list loading and logout are LoginFlow's and the kept lists
+// KeptListStore's; the window shows what they tell.
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static inline const QByteArray kUserAgent = "Mozilla/4.0 (compatible; PEvo)";
@@ -94,20 +93,23 @@ public:
     VisitLists &lists() { return *m_lists; }
     // The login state: LoginPending, LoggedIn, MyUserId and the busy step.
     LoginFlow &flow() { return *m_flow; }
+    KeptListStore &keptLists() { return *m_keptLists; }
     const Endpoints &endpoints() const { return m_endpoints; }
     bool isClosed() const { return m_closed; }
     const LoginTimings &lastLoginTimings() const { return m_flow->timings(); }
-    ListAutosave &autosave() { return *m_autosave; }
     // The zoom of every page the program shows, kept between runs.
     PageZoom &zoom() { return *m_zoom; }
-    // The visit history, undo and find around the lists' handlers.
-    Tour &tour() { return *m_tour; }
+    ListUndoStack &undoStack() { return *m_undo; }
     VisitLog &visitLog() { return *m_visitLog; }
     FindField &findField() { return *m_findField; }
 
+    // Closes as the session's end or a signal asks: whatever cannot be
+    // saved is told on stderr, and the window closes all the same.
+    void closeForSessionEnd();
+
     // Handlers.
     // The create handler: the caption and the notice page, then, once the
-    // other controls exist, LoginPending and the settings.
+    // other controls exist, the settings.
     void FormCreate();
     void FormCreateSettings();
     void FormCloseQuery(bool &CanClose);
@@ -139,47 +141,21 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
+    // The form: the browser first, so that the notice page is asked for
+    // early; then the other controls and the parts below the window.
     void createBrowser();
     void createControls();
+    void createParts();
     void connectHandlers();
+    void showFlow();
     void writeSettings();
-    ListView *keptListView(KeptList list) const;
-    // The zoom and the window's place, in a section of the settings file of
-    // their own: read after the create handler, written after the close
-    // handler has succeeded.
     void readWindowState();
     void writeWindowState();
-    // Wholly on a screen, frame included: the kept place when it fits, else
-    // centred.
-    void placeOnScreen();
-    QMargins windowFrame() const;
     TForm2 *subWindowForNewWindow();
-
-    // LoginHost
-    QByteArray loginId() const override;
-    QByteArray password() const override;
-    bool autoLogin() const override;
-    bool keepsVisits() const override;
-    bool keptListsExist(const QByteArray &userId) const override;
-    QString keptListFile(KeptList list, const QByteArray &userId) const override;
-    void loadKeptList(KeptList list, const QByteArray &userId) override;
-    QString setKeptListAside(KeptList list, const QByteArray &userId) override;
-    void saveKeptLists(const QByteArray &userId) override;
-    QList<QByteArray> tids(KeptList list) const override;
-    int rowCount(KeptList list) const override;
-    void showFriends(const QList<FriendEntry> &friends) override;
-    void mergeFriends(const FriendMerge &merge) override;
-    void clearLists() override;
-    void refreshCounters() override;
-    void showLoginPanel(bool shown) override;
-    void forgetPassword() override;
-    void tell(const QString &message) override;
-    void showLoggedIn(bool loggedIn) override;
-    void allowRandomVisit(bool allowed) override;
-    void showBusy(bool busy) override;
+    void showBusy(bool busy);
+    void showListsReplaced();
     // Runs a handler; an error it raises is reported and ends it. Returns
     // false when it failed.
     bool handle(const std::function<void()> &handler);
@@ -188,19 +164,20 @@ private:
     QWebEngineProfile *m_profile;
     std::function<void(const QString &)> m_reportError;
     std::unique_ptr<VisitLists> m_lists;
-    std::unique_ptr<LoginFlow> m_flow;
-    ListAutosave *m_autosave = nullptr;
+    KeptListStore *m_keptLists = nullptr;
+    LoginFlow *m_flow = nullptr;
     std::unique_ptr<VisitLog> m_visitLog;
     FindField *m_findField = nullptr;
-    Tour *m_tour = nullptr;
+    ListUndoStack *m_undo = nullptr;
+    WindowPlace *m_place = nullptr;
+    PageZoom *m_zoom;
     QList<QPointer<TForm2>> m_subWindows;
     bool m_randomAllowed = false;
+    // The password field holds what the user typed in this run, not a
+    // stored one.
+    bool m_passwordTyped = false;
+    bool m_endingSession = false;
     bool m_closed = false;
-    PageZoom *m_zoom;
-    std::optional<QRect> m_keptGeometry;
-    bool m_keptMaximized = false;
-    // Placed without its frame until the window manager has framed it.
-    bool m_framePending = true;
 };
 
 } // namespace pevo

@@ -43,14 +43,19 @@ void VisitLog::turnOff()
     m_recorder.reset();
 }
 
-void VisitLog::visited(const QByteArray &tid, VisitStart start)
+VisitStart VisitLog::startOf(const ListView *list)
 {
-    if (!m_recorder)
+    return list->isEnterKey() ? VisitStart::Enter : VisitStart::DoubleClick;
+}
+
+void VisitLog::visited(const QByteArray &tid)
+{
+    if (!m_recorder || !m_keeping)
         return;
     QTreeWidgetItem *row = rowOf(tid);
     const QByteArray name = row ? ListView::rawText(row, 0) : QByteArray();
     const QByteArray member = m_memberId();
-    if (!m_recorder->record({ member, tid, name, QDateTime::currentMSecsSinceEpoch(), start })
+    if (!m_recorder->record({ member, tid, name, QDateTime::currentMSecsSinceEpoch(), m_start })
         || !row)
         return;
     setTooltip(row, m_recorder->lookup(member, { tid }), tid, QTimeZone::systemTimeZone());
@@ -68,7 +73,7 @@ void VisitLog::showLastVisits()
         QList<QByteArray> tids;
         tids.reserve(count);
         for (int i = 0; i < count; ++i)
-            tids.append(VisitLists::readTid(list->topLevelItem(i)));
+            tids.append(ListView::readTid(list->topLevelItem(i)));
         const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(m_memberId(), tids);
         for (int i = 0; i < count; ++i)
             setTooltip(list->topLevelItem(i), found, tids[i], zone);
@@ -79,7 +84,7 @@ QTreeWidgetItem *VisitLog::rowOf(const QByteArray &tid) const
 {
     for (ListView *list : { m_friends, m_visited }) {
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (VisitLists::readTid(list->topLevelItem(i)) == tid)
+            if (ListView::readTid(list->topLevelItem(i)) == tid)
                 return list->topLevelItem(i);
         }
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QTreeWidgetItem;
 
@@ -27,10 +28,33 @@ public:
     // Nothing is kept or looked up from now on; the tooltips stay as they are.
     void turnOff();
     bool isOn() const { return m_recorder != nullptr; }
+    // "방문 기록 저장": without it no visit is written to disk; the tooltips
+    // still tell what the history knows.
+    void setKeeping(bool keeping) { m_keeping = keeping; }
+
+    // What starts the visits made while it lives; a visit made outside one is
+    // one the user asked for on a row, by double-click.
+    class StartedBy {
+    public:
+        StartedBy(VisitLog &log, VisitStart start)
+            : m_log(log)
+            , m_before(std::exchange(log.m_start, start))
+        {
+        }
+        ~StartedBy() { m_log.m_start = m_before; }
+        StartedBy(const StartedBy &) = delete;
+        StartedBy &operator=(const StartedBy &) = delete;
+
+    private:
+        VisitLog &m_log;
+        VisitStart m_before;
+    };
+    // What started a double-click of list: the mouse or Enter.
+    static VisitStart startOf(const ListView *list);
 
     // After the browser has started opening tid's page: keeps the visit and
     // brings the row's tooltip up to date.
-    void visited(const QByteArray &tid, VisitStart start);
+    void visited(const QByteArray &tid);
     // Every row's tooltip of both lists, after they have been filled.
     void showLastVisits();
 
@@ -41,6 +65,8 @@ private:
     ListView *m_visited;
     std::function<QByteArray()> m_memberId;
     std::unique_ptr<VisitRecorder> m_recorder;
+    bool m_keeping = true;
+    VisitStart m_start = VisitStart::DoubleClick;
 };
 
 } // namespace pevo

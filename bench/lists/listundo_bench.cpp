@@ -1,6 +1,6 @@
-// Cost that undo adds to a change of the lists at 10,000 friends: telling
-// what the change moved (before and after it), and the undo and redo
-// themselves, for a visit's move and for all-back with its sort. Prints
+// Cost of undo at 10,000 friends: the change made with its moves told to a
+// recorder (the change itself included), and the undo and redo themselves,
+// for a visit's move and for all-back with its sort. Prints
 // the median and the slowest of several changes.
 
 #include "bench/lists/benchlists.h"
@@ -57,13 +57,13 @@ int main(int argc, char **argv)
         for (int i = 0; i < kChanges; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const pevo::ListsBefore before(lists.friends, lists.visited);
-            const qint64 beforeNs = timer.nsecsElapsed();
+            pevo::ListChangeRecorder recorder;
+            lists.lists->setRecorder(&recorder);
             lists.lists->randomVisit();
-            timer.restart();
-            auto command = pevo::listChangeSince(
-                before, pevo::ListChangeKind::Visit, [&lists] { lists.lists->refreshCounters(); });
-            visit.recordMs.push_back((beforeNs + timer.nsecsElapsed()) / 1e6);
+            lists.lists->setRecorder(nullptr);
+            auto command = recorder.take(
+                pevo::ListChangeKind::Visit, [&lists] { lists.lists->refreshCounters(); });
+            visit.recordMs.push_back(msSince(timer));
             stack.push(command.release());
             timer.restart();
             stack.undo();
@@ -81,13 +81,13 @@ int main(int argc, char **argv)
         QUndoStack stack;
         QElapsedTimer timer;
         timer.start();
-        const pevo::ListsBefore before(lists.friends, lists.visited);
-        const qint64 beforeNs = timer.nsecsElapsed();
+        pevo::ListChangeRecorder recorder;
+        lists.lists->setRecorder(&recorder);
         lists.lists->moveAllBack();
-        timer.restart();
-        auto command = pevo::listChangeSince(
-            before, pevo::ListChangeKind::AllBack, [&lists] { lists.lists->refreshCounters(); });
-        allBack.recordMs.push_back((beforeNs + timer.nsecsElapsed()) / 1e6);
+        lists.lists->setRecorder(nullptr);
+        auto command = recorder.take(
+            pevo::ListChangeKind::AllBack, [&lists] { lists.lists->refreshCounters(); });
+        allBack.recordMs.push_back(msSince(timer));
         stack.push(command.release());
         timer.restart();
         stack.undo();

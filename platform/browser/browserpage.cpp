@@ -19,6 +19,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         m_control->translateUrl(url);
     if (isMainFrame && type != NavigationTypeTyped && type != NavigationTypeRedirect)
         m_control->pageNavigates(url);
+    if (isMainFrame && type == NavigationTypeFormSubmitted)
+        emit m_control->formSubmitted(url);
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

@@ -103,6 +103,11 @@ public:
     // as cancelled, and answers every later one at once the same way.
     void endScriptDialogs();
 
+signals:
+    // The page itself sent a form of its own in the main frame (a script's
+    // submit included), to url.
+    void formSubmitted(const QUrl &url);
+
 private:
     friend class BrowserPage;
 

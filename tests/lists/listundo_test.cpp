@@ -76,10 +76,11 @@ struct Lists {
     }
 
     // Makes the change through the lists as the window does, and pushes
-    // what it did.
+    // what they told.
     bool change(int operation, ListChangeKind kind)
     {
-        const pevo::ListsBefore before(friends, visited);
+        pevo::ListChangeRecorder recorder;
+        lists.setRecorder(&recorder);
         switch (operation) {
         case 0:
             select(friends, { 2 });
@@ -100,7 +101,8 @@ struct Lists {
             lists.moveAllBack();
             break;
         }
-        auto command = pevo::listChangeSince(before, kind, counters());
+        lists.setRecorder(nullptr);
+        auto command = recorder.take(kind, counters());
         if (!command)
             return false;
         if (command->kind() != kind)
@@ -190,17 +192,20 @@ private slots:
         QCOMPARE(l.contents(), allBack);
     }
 
-    // Rows moved first to last, not as the lists move them: told as moves
-    // and a new order of the visited list, and still undone exactly.
+    // Rows moved first to last, not as the menus move them, then a new
+    // order: undone exactly, as told.
     void rowsMovedInAnotherOrderAreUndoneExactly()
     {
         Lists l;
         const auto start = l.contents();
-        const pevo::ListsBefore before(l.friends, l.visited);
-        l.visited->addTopLevelItem(l.friends->takeTopLevelItem(1));
-        l.visited->addTopLevelItem(l.friends->takeTopLevelItem(2));
+        pevo::ListChangeRecorder recorder;
+        l.lists.setRecorder(&recorder);
+        l.lists.ListChange(1, "L2R");
+        l.lists.ListChange(2, "L2R");
+        l.lists.sortFriends();
+        l.lists.setRecorder(nullptr);
         const auto after = l.contents();
-        auto command = pevo::listChangeSince(before, ListChangeKind::MenuMove, l.counters());
+        auto command = recorder.take(ListChangeKind::MenuMove, l.counters());
         QVERIFY(command);
         QCOMPARE(command->moves().size(), 2);
         QCOMPARE(command->reorders().size(), 1);
@@ -223,10 +228,12 @@ private slots:
         for (int i = 3; i < 150; i += 2)
             many.append(i);
         const auto start = l.contents();
-        const pevo::ListsBefore beforeMove(l.friends, l.visited);
+        pevo::ListChangeRecorder recorder;
+        l.lists.setRecorder(&recorder);
         l.select(l.friends, many);
         l.lists.moveSelectedToVisited();
-        auto move = pevo::listChangeSince(beforeMove, ListChangeKind::MenuMove, l.counters());
+        l.lists.setRecorder(nullptr);
+        auto move = recorder.take(ListChangeKind::MenuMove, l.counters());
         QVERIFY(move);
         QVERIFY(move->moves().size() >= 64);
         l.stack.push(move.release());
@@ -250,23 +257,35 @@ private slots:
     {
         Lists l;
         l.friends->clearSelection();
-        const pevo::ListsBefore before(l.friends, l.visited);
+        pevo::ListChangeRecorder recorder;
+        l.lists.setRecorder(&recorder);
         l.lists.friendDoubleClick();
-        QVERIFY(!pevo::listChangeSince(before, ListChangeKind::Visit, {}));
+        QVERIFY(!recorder.take(ListChangeKind::Visit, {}));
         // A sort alone is a change, of the order only.
         l.lists.sortFriends();
-        const auto sorted = pevo::listChangeSince(before, ListChangeKind::MenuMove, {});
+        l.lists.setRecorder(nullptr);
+        const auto sorted = recorder.take(ListChangeKind::MenuMove, {});
         QVERIFY(sorted);
         QVERIFY(sorted->moves().isEmpty());
         QCOMPARE(sorted->reorders().size(), 1);
     }
 
+    // Only what the lists tell is a step: rows that come or go otherwise
+    // (a login filling the lists) are none, and a list already in order is
+    // not reordered.
     void rowsThatCameOrWentAreNoMove()
     {
         Lists l;
-        const pevo::ListsBefore before(l.friends, l.visited);
+        pevo::ListChangeRecorder recorder;
+        l.lists.setRecorder(&recorder);
         delete l.friends->takeTopLevelItem(0);
-        QVERIFY(!pevo::listChangeSince(before, ListChangeKind::Visit, {}));
+        l.lists.sortFriends();
+        l.lists.sortFriends();
+        l.lists.setRecorder(nullptr);
+        const auto sorted = recorder.take(ListChangeKind::MenuMove, {});
+        QVERIFY(sorted);
+        QVERIFY(sorted->moves().isEmpty());
+        QCOMPARE(sorted->reorders().size(), 1);
     }
 
     // Lists emptied without the stack (as a new login fills them) leave

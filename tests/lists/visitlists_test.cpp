@@ -169,7 +169,7 @@ private slots:
         QFETCH(QStringList, subItems);
         QFETCH(QByteArray, tid);
         QTreeWidgetItem row(QStringList { QStringLiteral("name") } + subItems);
-        QCOMPARE(VisitLists::readTid(&row), tid);
+        QCOMPARE(ListView::readTid(&row), tid);
     }
 
     void listChange_data()
@@ -619,7 +619,7 @@ private slots:
         QCOMPARE(l.visits,
             QList<QByteArray> { "\xFE"
                                 "1" });
-        QCOMPARE(VisitLists::readTid(l.friends->topLevelItem(0)), QByteArray("2\xFE"));
+        QCOMPARE(ListView::readTid(l.friends->topLevelItem(0)), QByteArray("2\xFE"));
     }
 };
 

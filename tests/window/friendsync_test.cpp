@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "site/loginmessages.h"
 #include "storage/listfile.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 #include "window/layoutrule.h"
 
@@ -17,7 +18,7 @@ using namespace pevo::test;
 
 namespace {
 
-const QString kLogout = QStringLiteral("로그아웃");
+const QString &kLogout = kLogoutCaption;
 
 QStringList tidsOf(const ListView &list)
 {
@@ -55,17 +56,9 @@ class FriendSyncTest : public WindowTest {
     // Logs in with automatic login; true when the window ends logged in.
     bool login(const QString &id, const QString &password)
     {
-        TForm1 &form = *app->form;
-        form.txtLogin->setText(id);
-        form.txtPasswd->setText(password);
-        form.chkAutoLogin->setChecked(true);
         app->errors.clear();
-        form.btnLogin->click();
-        waitUntil(
-            [&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); }, 30000);
-        // A problem told after the login is done arrives after the caption.
-        waitUntil([&] { return !form.flow().isBusy(); }, 30000);
-        return form.btnLogin->text() == kLogout;
+        startLogin(*app->form, true, id, password);
+        return waitLoggedIn(*app->form, app.get());
     }
 
 private slots:
@@ -113,7 +106,7 @@ private slots:
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(QStringLiteral("일촌 목록이 없습니다")),
             qPrintable(app->errors[0]));
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
         QVERIFY(!form.btnRandom->isEnabled());
@@ -166,7 +159,7 @@ private slots:
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(QStringLiteral("id를 찾을 수 없습니다")),
             qPrintable(app->errors[0]));
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoggedIn());
         QCOMPARE(form.btnLogin->text(), QStringLiteral("로그인"));
         // No friend page or own page for an empty id.
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),

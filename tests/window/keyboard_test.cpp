@@ -3,6 +3,7 @@
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
 #include "storage/listfile.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 #include "window/keyboard.h"
 #include "window/subwindow.h"
@@ -21,7 +22,7 @@ using namespace pevo::test;
 
 namespace {
 
-const QString kLogout = QStringLiteral("로그아웃");
+const QString &kLogout = kLogoutCaption;
 const QByteArray kTomRaw = cp949::fromUnicode(QStringLiteral("톰&amp;제리(김톰)"));
 
 int rowOf(const ListView &list, const QByteArray &name)
@@ -43,16 +44,11 @@ class KeyboardTest : public WindowTest {
     void fillCredentials(bool autoLogin)
     {
         TForm1 &form = *app->form;
-        form.txtLogin->setText(QStringLiteral("tester@pevo.test"));
-        form.txtPasswd->setText(QStringLiteral("test1234"));
+        typeIntoPanel(form, kTesterId, kTesterPassword);
         form.chkAutoLogin->setChecked(autoLogin);
     }
 
-    bool waitForLogin() const
-    {
-        return waitUntil([this] { return app->form->btnLogin->text() == kLogout; }, 30000)
-            && waitForPage(*app->form);
-    }
+    bool waitForLogin() const { return waitLoggedIn(*app->form) && waitForPage(*app->form); }
 
     bool login()
     {
@@ -84,7 +80,7 @@ private slots:
         fillCredentials(true);
         QTest::keyClick(inPassword ? form.txtPasswd : form.txtLogin, Qt::Key_Return);
         QVERIFY(waitForLogin());
-        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
         QVERIFY(form.ListView1->topLevelItemCount() > 0);
 
         // The fields come back while logged in when automatic login is
@@ -93,7 +89,7 @@ private slots:
         QTest::keyClick(form.txtLogin, Qt::Key_Return);
         QTest::keyClick(form.txtPasswd, Qt::Key_Return);
         QCOMPARE(form.btnLogin->text(), kLogout);
-        QVERIFY(form.flow().LoggedIn);
+        QVERIFY(form.flow().LoggedIn());
         for (const ServedRequest &r : service->requestsSince(mark))
             QVERIFY(r.path != u"/main2/logout.asp");
         QVERIFY(app->errors.isEmpty());

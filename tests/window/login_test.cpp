@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "site/loginmessages.h"
 #include "storage/scrambler.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 
 #include <QCheckBox>
@@ -19,8 +20,8 @@ using namespace pevo::test;
 
 namespace {
 
-const QString kLogin = QStringLiteral("로그인");
-const QString kLogout = QStringLiteral("로그아웃");
+const QString &kLogin = kLoginCaption;
+const QString &kLogout = kLogoutCaption;
 
 QStringList rows(const ListView &list)
 {
@@ -59,15 +60,11 @@ class LoginTest : public WindowTest {
     void typeCredentials(const QString &id, const QString &password, bool autoLogin)
     {
         TForm1 &form = *app->form;
-        form.txtLogin->setText(id);
-        form.txtPasswd->setText(password);
+        typeIntoPanel(form, id, password);
         form.chkAutoLogin->setChecked(autoLogin);
     }
 
-    bool waitForLogin() const
-    {
-        return waitUntil([this] { return app->form->btnLogin->text() == kLogout; }, 30000);
-    }
+    bool waitForLogin() const { return waitLoggedIn(*app->form); }
 
 private slots:
     void automaticLoginFillsTheFriendList()
@@ -80,9 +77,9 @@ private slots:
         QVERIFY(waitForLogin());
 
         QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
-        QVERIFY(form.flow().LoggedIn);
-        QVERIFY(!form.flow().LoginPending);
-        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
+        QVERIFY(form.flow().LoggedIn());
+        QVERIFY(!form.flow().LoginPending());
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
         QCOMPARE(rows(*form.ListView1), kFriends);
         QCOMPARE(form.ListView2->topLevelItemCount(), 0);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 6"));
@@ -106,8 +103,8 @@ private slots:
         TForm1 &form = *app->form;
         typeCredentials(QString(), QString(), false);
         form.btnLogin->click();
-        QVERIFY(form.flow().LoginPending);
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(form.flow().LoginPending());
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isHidden());
         QCOMPARE(form.btnLogin->text(), kLogin);
         EmbeddedWB &browser = *form.EmbeddedWB1;
@@ -120,7 +117,7 @@ private slots:
                            "document.getElementById('passwd').value='test1234';"
                            "document.getElementsByTagName('input')[3].click();"));
         QVERIFY(waitForLogin());
-        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
         QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
     }
 
@@ -130,7 +127,7 @@ private slots:
         typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
         form.btnLogin->click();
         QVERIFY(waitForLogin());
-        QCOMPARE(form.flow().MyUserId, QByteArray("11111111"));
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
         QVERIFY(app->errors.isEmpty());
         QVERIFY(app->close());
         // Without automatic login the password stays out of the settings.
@@ -161,8 +158,8 @@ private slots:
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.txtLogin->text(), QStringLiteral("tester@pevo.test"));
         QVERIFY(form.txtPasswd->text().isEmpty());
-        QVERIFY(form.flow().LoginPending);
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(form.flow().LoginPending());
+        QVERIFY(!form.flow().LoggedIn());
         QCOMPARE(form.btnLogin->text(), kLogin);
 
         // Closed now, the refused password is not stored.
@@ -184,12 +181,14 @@ private slots:
     {
         QFETCH(QString, suffix);
         TForm1 &form = *app->form;
-        form.flow().LoginPending = true;
+        // Pending, with nothing filled in: the user logs in in the page.
+        form.btnLogin->click();
+        QVERIFY(form.flow().LoginPending());
         const auto completes = countDocumentCompletes(form);
         form.EmbeddedWB1->Navigate(QString::fromLatin1(service->endpoints().PortalBase) + suffix);
         PEVO_TRY_VERIFY(*completes > 0, 20000);
-        QVERIFY(form.flow().LoginPending);
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(form.flow().LoginPending());
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(app->errors.isEmpty());
     }
 
@@ -202,14 +201,15 @@ private slots:
         form.btnLogin->click();
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(QStringLiteral("safechk")), qPrintable(app->errors[0]));
-        QVERIFY(form.flow().LoginPending);
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(form.flow().LoginPending());
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isVisibleTo(&form));
     }
 
     void visitsMoveFriendsAndLogoutEmptiesTheLists()
     {
         TForm1 &form = *app->form;
+        form.chkVisited->setChecked(false);
         typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), true);
         form.btnLogin->click();
         QVERIFY(waitForLogin());
@@ -242,7 +242,7 @@ private slots:
         form.btnLogin->click();
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(form.btnLogin->isEnabled());
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.ListView2->topLevelItemCount(), 0);
@@ -262,7 +262,7 @@ private slots:
         typeCredentials(QStringLiteral("loner@pevo.test"), QStringLiteral("loner1234"), true);
         form.btnLogin->click();
         QVERIFY(waitForLogin());
-        QCOMPARE(form.flow().MyUserId, QByteArray("77777777"));
+        QCOMPARE(form.flow().MyUserId(), QByteArray("77777777"));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
     }

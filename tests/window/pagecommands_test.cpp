@@ -325,7 +325,7 @@ private slots:
         QTest::keyClick(focusOn(form, Focus::Page), Qt::Key_Plus, Qt::ControlModifier);
         QVERIFY(app->close());
         const QByteArray written = readFile(app->path(QStringLiteral("peVO.ini")));
-        QVERIFY(written.startsWith("[peVO]\r\nsaveDAT=0\r\nAutoLogin=0\r\nLoginID=\r\n"));
+        QVERIFY(written.startsWith("[peVO]\r\nsaveDAT=1\r\nAutoLogin=0\r\nLoginID=\r\n"));
         QVERIFY(written.contains("[PEvo.window]\r\nZoom=125\r\n"));
 
         TForm1 &again = app->open();

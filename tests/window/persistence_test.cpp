@@ -1,12 +1,14 @@
 #include "app/quitsignals.h"
+#include "keptlists/keptliststore.h"
+#include "keptlists/listautosave.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
 #include "platform/error.h"
 #include "storage/listfile.h"
 #include "storage/scrambler.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
-#include "window/listautosave.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -19,8 +21,6 @@ using namespace pevo;
 using namespace pevo::test;
 
 namespace {
-
-const QString kLogout = QStringLiteral("로그아웃");
 
 QByteArray scrambled(const QByteArray &plain)
 {
@@ -36,14 +36,8 @@ class PersistenceTest : public WindowTest {
 
     bool login()
     {
-        TForm1 &form = *app->form;
-        form.txtLogin->setText(QStringLiteral("tester@pevo.test"));
-        form.txtPasswd->setText(QStringLiteral("test1234"));
-        form.chkAutoLogin->setChecked(true);
-        form.btnLogin->click();
-        return waitUntil([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
-                   30000)
-            && form.btnLogin->text() == kLogout;
+        startLogin(*app->form);
+        return waitLoggedIn(*app->form, app.get());
     }
 
     // The rows a list file holds now, or -1 when it cannot be read.
@@ -74,10 +68,11 @@ private slots:
         app = std::make_unique<AppHarness>(service->endpoints());
     }
 
+    // A first start keeps its first round: the lists are kept from the start.
     void firstStartAndCloseWriteTheDefaults()
     {
         TForm1 &form = app->open();
-        QVERIFY(!form.chkVisited->isChecked());
+        QVERIFY(form.chkVisited->isChecked());
         QVERIFY(!form.chkAutoLogin->isChecked());
         QVERIFY(form.chkAutoLogin->isEnabled());
         QVERIFY(form.chkSaveID->isEnabled());
@@ -85,7 +80,7 @@ private slots:
         QVERIFY(app->close());
         const QByteArray written = readFile(ini());
         QVERIFY(written.contains("[peVO]"));
-        QVERIFY(written.contains("saveDAT=0"));
+        QVERIFY(written.contains("saveDAT=1"));
         QVERIFY(written.contains("AutoLogin=0"));
         QVERIFY(written.contains("LoginID=\r\n") || written.endsWith("LoginID="));
         QVERIFY(!written.contains("PassWD"));
@@ -187,7 +182,7 @@ private slots:
         // The login's own fill is kept at once: nothing to lose yet, but the
         // files exist from the first login on.
         PEVO_TRY_VERIFY(QFile::exists(visited), 5000);
-        const int writes = form.autosave().writes();
+        const int writes = form.keptLists().autosave().writes();
 
         // A burst of visits: each is on disk within about a second, in few writes.
         for (int i = 0; i < 3; ++i) {
@@ -195,11 +190,11 @@ private slots:
             form.lists().friendDoubleClick();
         }
         PEVO_TRY_COMPARE(keptRows(visited), 3, 5000);
-        QVERIFY(form.autosave().writes() - writes <= 2);
+        QVERIFY(form.keptLists().autosave().writes() - writes <= 2);
         QVERIFY(app->errors.isEmpty());
         // The window was never closed: what is on disk is what the next
         // start finds.
-        PEVO_TRY_VERIFY(!form.autosave().pending(), 5000);
+        PEVO_TRY_VERIFY(!form.keptLists().autosave().pending(), 5000);
     }
 
     void aTerminateSignalSavesAsACloseDoes()
@@ -223,9 +218,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content"); // empty: the file is missing
         QTest::addColumn<QString>("problem");
-        QTest::newRow("missing visited list")
-            << QStringLiteral("peVO11111111_visited.dat") << QByteArray()
-            << QStringLiteral("Cannot open file \"");
+        QTest::newRow("missing visited list") << QStringLiteral("peVO11111111_visited.dat")
+                                              << QByteArray() << QStringLiteral("없습니다");
         QTest::newRow("damaged friend list")
             << QStringLiteral("peVO11111111.dat") << QByteArray("not a list file")
             << QStringLiteral("Invalid stream format");
@@ -263,7 +257,7 @@ private slots:
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(problem), qPrintable(app->errors[0]));
         QVERIFY2(app->errors[0].contains(file), qPrintable(app->errors[0]));
-        QVERIFY(again.flow().LoggedIn);
+        QVERIFY(again.flow().LoggedIn());
         QVERIFY(again.btnRandom->isEnabled());
         const int rows
             = again.ListView1->topLevelItemCount() + again.ListView2->topLevelItemCount();

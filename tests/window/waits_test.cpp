@@ -5,6 +5,7 @@
 #include "platform/browser/embeddedwb.h"
 #include "site/loginmessages.h"
 #include "storage/scrambler.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 #include "window/subwindow.h"
 
@@ -24,8 +25,8 @@ using namespace pevo::test;
 
 namespace {
 
-const QString kLogin = QStringLiteral("로그인");
-const QString kLogout = QStringLiteral("로그아웃");
+const QString &kLogin = kLoginCaption;
+const QString &kLogout = kLogoutCaption;
 const QString kFriendPage = QStringLiteral("/pims/main/pims_main_onedeg.asp");
 
 // Runs the action from whatever event loop runs once the condition holds:
@@ -68,20 +69,7 @@ class WaitsTest : public WindowTest {
         return form;
     }
 
-    void startLogin(TForm1 &form)
-    {
-        form.txtLogin->setText(QStringLiteral("tester@pevo.test"));
-        form.txtPasswd->setText(QStringLiteral("test1234"));
-        form.chkAutoLogin->setChecked(true);
-        form.btnLogin->click();
-    }
-
-    bool loggedIn(TForm1 &form)
-    {
-        return waitUntil([&] { return form.btnLogin->text() == kLogout || !app->errors.isEmpty(); },
-                   30000)
-            && form.btnLogin->text() == kLogout;
-    }
+    bool loggedIn(TForm1 &form) { return waitLoggedIn(form, app.get()); }
 
     static qsizetype count(
         const ServiceProcess &s, const QString &path, const QString &method = QStringLiteral("GET"))
@@ -99,9 +87,9 @@ class WaitsTest : public WindowTest {
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QVERIFY(!form.btnRandom->isEnabled());
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoggedIn());
         QVERIFY(!form.flow().isBusy());
-        QVERIFY(!form.flow().listsLoaded());
+        QVERIFY(!form.flow().isLoggedIn());
     }
 
 private slots:
@@ -341,7 +329,7 @@ private slots:
         QCOMPARE(form.btnLogin->text(), kLogin);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(form.Panel1->isVisibleTo(&form));
-        QVERIFY(!form.flow().LoggedIn);
+        QVERIFY(!form.flow().LoggedIn());
     }
 
     void aPageThatNeverEndsRunsIntoTheTimeLimit()

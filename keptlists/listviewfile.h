@@ -7,8 +7,9 @@ namespace pevo {
 
 class ListView;
 
-// Saving and loading one of the window's list views as a list file. The
-// load applies what it read even when it fails part way, then rethrows.
+// Saving and loading one of the window's list views as a list file. A load
+// is all or nothing: a file that cannot be read whole leaves the list as it
+// was, and raises what LoadListFile raises.
 void saveListView(const ListView &list, const QString &path);
 void loadListView(ListView &list, const QString &path);
 // Takes both lists as they are now and returns the job that saves them as

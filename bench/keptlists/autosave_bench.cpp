@@ -2,8 +2,8 @@
 // with 10,000 rows each, and how many writes a steady run of visits makes.
 
 #include "bench/lists/benchlists.h"
-#include "window/listautosave.h"
-#include "window/listviewfile.h"
+#include "keptlists/listautosave.h"
+#include "keptlists/listviewfile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

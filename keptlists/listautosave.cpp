@@ -1,4 +1,4 @@
-#include "window/listautosave.h"
+#include "keptlists/listautosave.h"
 
 #include "platform/error.h"
 

@@ -1,9 +1,9 @@
-#include "window/listviewfile.h"
+#include "keptlists/listviewfile.h"
 
 #include "lists/listview.h"
+#include "lists/taborder.h"
 #include "platform/codepage.h"
 #include "storage/listfile.h"
-#include "window/taborder.h"
 
 #include <QHeaderView>
 
@@ -107,12 +107,9 @@ void loadListView(ListView &list, const QString &path)
                 return true;
         return false;
     };
-    try {
-        LoadListFile(d, path, nameTaken);
-    } catch (...) {
-        apply(d, list);
-        throw;
-    }
+    // Applied only when the whole file was read: a file that fails leaves
+    // the list as it was.
+    LoadListFile(d, path, nameTaken);
     apply(d, list);
 }
 

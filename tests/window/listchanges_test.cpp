@@ -1,11 +1,12 @@
 #include "history/visithistory.h"
+#include "lists/listundostack.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
+#include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 #include "window/findfield.h"
 #include "window/keyboard.h"
-#include "window/tour.h"
 #include "window/visitlog.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@ using namespace pevo::test;
 
 namespace {
 
-const QString kLogout = QStringLiteral("로그아웃");
 const QByteArray kMe = "11111111";
 const QByteArray kTom = "44444444";
 const QByteArray kTomRaw = cp949::fromUnicode(QStringLiteral("톰&amp;제리(김톰)"));
@@ -83,7 +83,7 @@ void type(QWidget *widget, const QString &text)
 
 } // namespace
 
-class TourTest : public WindowTest {
+class ListChangesTest : public WindowTest {
     Q_OBJECT
 
     QString historyFile() const { return app->path(QString::fromLatin1(VisitHistory::kFileName)); }
@@ -91,12 +91,8 @@ class TourTest : public WindowTest {
     // Waits for the login's end, whatever was reported on the way.
     bool login()
     {
-        TForm1 &form = *app->form;
-        form.txtLogin->setText(QStringLiteral("tester@pevo.test"));
-        form.txtPasswd->setText(QStringLiteral("test1234"));
-        form.btnLogin->click();
-        return waitUntil([&] { return form.btnLogin->text() == kLogout; }, 30000)
-            && waitForPage(form);
+        startLogin(*app->form, false);
+        return waitLoggedIn(*app->form) && waitForPage(*app->form);
     }
 
     QList<KeptVisit> keptVisits() const
@@ -363,7 +359,7 @@ private slots:
         QVERIFY(waitForPage(form));
         const Lists after = lists();
         QVERIFY(after != before);
-        QCOMPARE(form.tour().stack().count(), 1);
+        QCOMPARE(form.undoStack().stack().count(), 1);
         const int historyAfter = int(keptVisits().size());
 
         form.ListView1->setFocus();
@@ -403,10 +399,10 @@ private slots:
         PEVO_TRY_VERIFY(form.findField().list() == form.ListView1, 20000);
 
         form.btnLogin->click(); // log out
-        PEVO_TRY_VERIFY(!form.flow().LoggedIn, 20000);
-        QCOMPARE(form.tour().stack().count(), 0);
+        PEVO_TRY_VERIFY(!form.flow().LoggedIn(), 20000);
+        QCOMPARE(form.undoStack().stack().count(), 0);
         QVERIFY(login());
-        QCOMPARE(form.tour().stack().count(), 0);
+        QCOMPARE(form.undoStack().stack().count(), 0);
     }
 
     // --- Find ---
@@ -526,5 +522,5 @@ private slots:
     }
 };
 
-PEVO_WEBENGINE_TEST_MAIN(TourTest)
-#include "tour_test.moc"
+PEVO_WEBENGINE_TEST_MAIN(ListChangesTest)
+#include "listchanges_test.moc"

@@ -1,4 +1,4 @@
-#include "window/taborder.h"
+#include "lists/taborder.h"
 
 #include <QWidget>
 #include <algorithm>

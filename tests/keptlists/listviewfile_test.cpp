@@ -1,9 +1,10 @@
+#include "keptlists/listviewfile.h"
 #include "lists/listview.h"
+#include "lists/taborder.h"
 #include "platform/error.h"
 #include "storage/listfile.h"
-#include "window/listviewfile.h"
-#include "window/taborder.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,12 @@ class ListViewFileTest : public QObject {
         const QString path = m_dir.filePath(QStringLiteral("list.dat"));
         SaveListFile(list, path);
         return path;
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QString loadError(ListView &list, const QString &path)
@@ -182,6 +189,60 @@ private slots:
         ListDescription read;
         LoadListFile(read, saved, {});
         QCOMPARE(read.tabOrder, placeAfter);
+    }
+
+    // A load is all or nothing: a file that fails anywhere leaves the list
+    // as the window built it, and the next save writes the ordinary file.
+    void aFileThatFailsAnywhereLeavesTheListAsBuilt()
+    {
+        Window built;
+        built.ListView2->setGeometry(360, 547, 241, 113);
+        built.ListView2->addFriends({ { "가", "11111111" }, { "b", "22222222" } });
+        const QString ordinary = m_dir.filePath(QStringLiteral("ordinary.dat"));
+        saveListView(*built.ListView2, ordinary);
+        const QByteArray expected = readAll(ordinary);
+
+        // What a file may hold that is not the list: another height, other
+        // columns, rows, before the cut.
+        Window saver;
+        saver.ListView2->setGeometry(1, 2, 300, 400);
+        saver.ListView2->setColumnCount(1);
+        saver.ListView2->setColumnWidth(0, 33);
+        saver.ListView2->addFriends({ { "x", "1" }, { "y", "2" }, { "z", "3" } });
+        const QString full = m_dir.filePath(QStringLiteral("full.dat"));
+        saveListView(*saver.ListView2, full);
+        const QByteArray content = readAll(full);
+
+        QList<QByteArray> damaged;
+        for (qsizetype cut = 0; cut < content.size(); ++cut)
+            damaged.append(content.left(cut));
+        QByteArray badValue = content;
+        badValue.replace("vsReport", "vsOther!");
+        damaged.append(badValue);
+        QByteArray handler = content;
+        handler.replace("MultiSelect", "OnDblClick\x07");
+        damaged.append(handler);
+
+        const QString path = m_dir.filePath(QStringLiteral("damaged.dat"));
+        for (const QByteArray &bytes : std::as_const(damaged)) {
+            Window window;
+            window.ListView2->setGeometry(360, 547, 241, 113);
+            window.ListView2->addFriends({ { "가", "11111111" }, { "b", "22222222" } });
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            QVERIFY2(!loadError(*window.ListView2, path).isEmpty(),
+                qPrintable(QStringLiteral("%1 bytes").arg(bytes.size())));
+            QCOMPARE(window.ListView2->geometry(), QRect(360, 547, 241, 113));
+            QCOMPARE(window.ListView2->columnCount(), 2);
+            QCOMPARE(window.ListView2->columnWidth(0), 150);
+            QCOMPARE(window.ListView2->columnWidth(1), 70);
+            QCOMPARE(window.ListView2->topLevelItemCount(), 2);
+            const QString again = m_dir.filePath(QStringLiteral("again.dat"));
+            saveListView(*window.ListView2, again);
+            QCOMPARE(readAll(again), expected);
+        }
     }
 
     void aFileWithoutTabOrderLeavesThePlace()

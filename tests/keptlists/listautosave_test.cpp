@@ -1,6 +1,6 @@
+#include "keptlists/listautosave.h"
 #include "platform/error.h"
 #include "tests/support/wait.h"
-#include "window/listautosave.h"
 
 #include <QStandardItemModel>
 #include <QTest>

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace pevo {
+
+struct KeptListOpening;
+
+// What the kept lists tell the user: at a login whose list files or friend
+// page let them down, and when a save cannot be made. The window speaks Korean.
+namespace keptlistmessages {
+
+// Said once after a login that ended with lists: what became of each file
+// and where the lists came from. Empty when all went as usual.
+QString loginReport(const KeptListOpening &opening, const std::optional<QString> &pageProblem);
+// The login cannot end with lists: no file and no friend page gave any.
+QString loginNotFinished(const KeptListOpening &opening, const QString &pageProblem);
+// "방문 기록 저장" was ticked during a login that did not read the files
+// already kept for the member.
+QString keptListsNotRead(const QString &friendListFile);
+
+} // namespace keptlistmessages
+} // namespace pevo

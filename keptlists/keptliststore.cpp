@@ -1,0 +1,186 @@
+#include "keptlists/keptliststore.h"
+
+#include "keptlists/keptlistmessages.h"
+#include "keptlists/listautosave.h"
+#include "keptlists/listviewfile.h"
+#include "lists/listview.h"
+#include "platform/error.h"
+#include "site/textops.h"
+#include "storage/listfile.h"
+#include "storage/listfile_names.h"
+#include "storage/setaside.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pevo {
+
+KeptListStore::KeptListStore(ListView &friends, ListView &visited, QString folder, QObject *parent)
+    : QObject(parent)
+    , m_friends(friends)
+    , m_visited(visited)
+    , m_folder(std::move(folder))
+{
+    m_autosave
+        = new ListAutosave({
+                               [this] { return mayWrite(); },
+                               [this] { return m_phase == Phase::Loading; },
+                               [this] {
+                                   return listViewPairSaver(m_friends, friendListPath(m_member),
+                                       m_visited, visitedListPath(m_member));
+                               },
+                               [this](const QString &message) { emit told(message); },
+                           },
+            this);
+    m_autosave->watch(m_friends.model());
+    m_autosave->watch(m_visited.model());
+}
+
+KeptListStore::~KeptListStore() = default;
+
+QString KeptListStore::friendListPath(const QByteArray &memberId) const
+{
+    return QDir(m_folder).absoluteFilePath(friendListFileName(memberId));
+}
+
+QString KeptListStore::visitedListPath(const QByteArray &memberId) const
+{
+    return QDir(m_folder).absoluteFilePath(visitedListFileName(memberId));
+}
+
+void KeptListStore::setKeeping(bool keeping)
+{
+    m_keeping = keeping;
+    if (!keeping || m_phase != Phase::Open)
+        return;
+    // Ticked during a login that did not read the member's files: what they
+    // hold is not in the lists, so it is not written over.
+    if (!m_examined && !m_writesBlocked && text::isTid(m_member)) {
+        const QString friends = friendListPath(m_member);
+        if (QFileInfo::exists(friends) || QFileInfo::exists(visitedListPath(m_member))) {
+            m_writesBlocked = true;
+            emit told(keptlistmessages::keptListsNotRead(friends));
+            return;
+        }
+        m_examined = true;
+    }
+    m_autosave->changed();
+}
+
+KeptFile KeptListStore::readInto(ListView &list, const QString &path)
+{
+    KeptFile file;
+    file.path = path;
+    try {
+        loadListView(list, path);
+        file.state = KeptFile::State::Read;
+    } catch (const ListFileMissing &) {
+        file.state = KeptFile::State::Absent;
+    } catch (const ListFileUnavailable &unavailable) {
+        file.state = KeptFile::State::Unavailable;
+        file.problem = unavailable.message();
+    } catch (const Error &unreadable) {
+        // Set aside, so that it neither fails every later login nor is
+        // written over before the user has looked at it.
+        file.problem = unreadable.message();
+        try {
+            file.movedTo = setUnreadableFileAside(path);
+            file.state
+                = file.movedTo.isEmpty() ? KeptFile::State::Absent : KeptFile::State::SetAside;
+        } catch (const Error &notMoved) {
+            file.state = KeptFile::State::Unreadable;
+            file.problem += QLatin1Char('\n') + notMoved.message();
+        }
+    }
+    return file;
+}
+
+KeptListOpening KeptListStore::open(const QByteArray &memberId)
+{
+    m_phase = Phase::Loading;
+    m_member = memberId;
+    m_examined = false;
+    m_writesBlocked = false;
+    m_fromFiles = false;
+    m_keptRows = 0;
+    m_pageListedNone = false;
+
+    KeptListOpening opening;
+    opening.friends.path = friendListPath(memberId);
+    opening.visited.path = visitedListPath(memberId);
+    if (!m_keeping || !text::isTid(memberId))
+        return opening;
+    opening.examined = true;
+    m_examined = true;
+    opening.friends = readInto(m_friends, opening.friends.path);
+    opening.visited = readInto(m_visited, opening.visited.path);
+    m_fromFiles = opening.anyRead();
+    m_writesBlocked = opening.writesBlocked();
+    m_keptRows = m_friends.topLevelItemCount() + m_visited.topLevelItemCount();
+    if (m_fromFiles)
+        emit listsReplaced();
+    return opening;
+}
+
+FriendChanges KeptListStore::takeFriendPage(const QList<FriendEntry> &page)
+{
+    m_pageListedNone = page.isEmpty();
+    if (!m_fromFiles) {
+        m_friends.clear();
+        m_friends.addFriends(page);
+        emit listsReplaced();
+        return {};
+    }
+    const QList<FriendEntry> friends = m_friends.entries();
+    const QList<FriendEntry> visited = m_visited.entries();
+    const FriendMerge merge = mergeFriendPage(friends, visited, page);
+    if (merge.changesNothing())
+        return {};
+    // Renamed where they are, before any row goes and the places shift.
+    for (const FriendMerge::Rename &rename : merge.friendRenames)
+        ListView::setCaption(m_friends.topLevelItem(rename.row), rename.name);
+    for (const FriendMerge::Rename &rename : merge.visitedRenames)
+        ListView::setCaption(m_visited.topLevelItem(rename.row), rename.name);
+    m_friends.removeRows(merge.friendRowsGone);
+    m_visited.removeRows(merge.visitedRowsGone);
+    m_friends.addFriends(merge.joined);
+    emit listsReplaced();
+    return merge.changes(friends, visited);
+}
+
+void KeptListStore::finishLoading()
+{
+    m_phase = Phase::Open;
+    // The login's own fill is kept at once: a file set aside is written
+    // anew, and the files exist from the first login on.
+    m_autosave->changed();
+}
+
+void KeptListStore::close()
+{
+    m_phase = Phase::Closed;
+    m_member.clear();
+    m_friends.clear();
+    m_visited.clear();
+    emit listsReplaced();
+}
+
+bool KeptListStore::mayWrite() const
+{
+    if (m_phase != Phase::Open || !m_keeping || !m_examined || m_writesBlocked
+        || !text::isTid(m_member))
+        return false;
+    const bool empty = m_friends.topLevelItemCount() == 0 && m_visited.topLevelItemCount() == 0;
+    return !empty || m_keptRows == 0 || m_pageListedNone;
+}
+
+void KeptListStore::save()
+{
+    if (!mayWrite())
+        return;
+    // A write of the autosave under way must not race this one for the files.
+    m_autosave->finishWriting();
+    saveListViewPair(m_friends, friendListPath(m_member), m_visited, visitedListPath(m_member));
+}
+
+} // namespace pevo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "keptlists/friendmerge.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace pevo {
+
+class ListAutosave;
+class ListView;
+
+// One of the member's two list files as a login found it.
+struct KeptFile {
+    enum class State {
+        Absent, // no such file
+        Read, // read whole into its list
+        SetAside, // its content cannot be read; renamed to movedTo
+        Unreadable, // its content cannot be read, and it could not be set aside
+        Unavailable, // it could not be opened or read for the moment (access, lock, disk)
+    };
+    State state = State::Absent;
+    QString path;
+    QString problem; // the reader's or the system's words
+    QString movedTo;
+};
+
+// What the list files gave at a login.
+struct KeptListOpening {
+    // The files were looked at: they are kept, and the member id can name them.
+    bool examined = false;
+    KeptFile friends;
+    KeptFile visited;
+
+    bool anyRead() const
+    {
+        return friends.state == KeptFile::State::Read || visited.state == KeptFile::State::Read;
+    }
+    // A file that may still hold the user's rows is in the way: nothing is
+    // written over it in this session.
+    bool writesBlocked() const
+    {
+        for (const KeptFile *file : { &friends, &visited })
+            if (file->state == KeptFile::State::Unreadable
+                || file->state == KeptFile::State::Unavailable)
+                return true;
+        return false;
+    }
+};
+
+// The member's kept lists: the friend and visited lists read from the two
+// list files in the data folder at a login, brought up to date with the
+// service's friend page, and written back shortly after every change, at
+// logout and at close. Whether they may be written follows from what this
+// login loaded, never from what the lists happen to hold: no file is written
+// before the lists are loaded, over a file that could not be read, or empty
+// over kept rows unless the friend page listed nobody.
+class KeptListStore : public QObject {
+    Q_OBJECT
+public:
+    KeptListStore(ListView &friends, ListView &visited, QString folder, QObject *parent = nullptr);
+    ~KeptListStore() override;
+
+    // "방문 기록 저장": the lists are read from and written to list files.
+    void setKeeping(bool keeping);
+    bool keeping() const { return m_keeping; }
+
+    // A login has found member's id: reads the member's files into the lists
+    // when they are kept, each file all or nothing, and sets a file whose
+    // content is unreadable aside. The lists are the member's from now on.
+    KeptListOpening open(const QByteArray &memberId);
+    // The friend page read at this login: fills the friend list from it when
+    // no file gave the lists, else brings them up to date (see FriendMerge).
+    FriendChanges takeFriendPage(const QList<FriendEntry> &page);
+    // The login is done: from now on every change of the lists is written.
+    void finishLoading();
+    // A logout, or a login that did not end with lists: the lists are
+    // emptied and nothing is written until the next open.
+    void close();
+
+    // The lists hold what this login loaded, for a member whose files they are.
+    bool mayWrite() const;
+    // Writes both files now when they may be written; raises pevo::Error.
+    void save();
+    ListAutosave &autosave() { return *m_autosave; }
+
+    QString friendListPath(const QByteArray &memberId) const;
+    QString visitedListPath(const QByteArray &memberId) const;
+
+signals:
+    // The lists' rows were replaced or brought up to date by a login, or
+    // emptied: their counters, tooltips and places are due.
+    void listsReplaced();
+    // Something the user should know, which ends nothing: a failed write of
+    // the autosave, or files that are not written this session.
+    void told(const QString &message);
+
+private:
+    enum class Phase { Closed, Loading, Open };
+
+    KeptFile readInto(ListView &list, const QString &path);
+
+    ListView &m_friends;
+    ListView &m_visited;
+    QString m_folder;
+    ListAutosave *m_autosave;
+    bool m_keeping = false;
+    Phase m_phase = Phase::Closed;
+    QByteArray m_member;
+    // The files were read at this login, or found absent: they may be written.
+    bool m_examined = false;
+    bool m_writesBlocked = false;
+    bool m_fromFiles = false;
+    // Rows the files gave, and whether the friend page listed nobody: an
+    // empty pair is written over kept rows only then.
+    int m_keptRows = 0;
+    bool m_pageListedNone = false;
+};
+
+} // namespace pevo

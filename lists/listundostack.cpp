@@ -1,0 +1,45 @@
+#include "lists/listundostack.h"
+
+#include "lists/visitlists.h"
+
+namespace pevo {
+
+ListUndoStack::ListUndoStack(VisitLists &lists, std::function<bool()> blocked, QObject *parent)
+    : QObject(parent)
+    , m_lists(lists)
+    , m_blocked(std::move(blocked))
+{
+}
+
+void ListUndoStack::change(ListChangeKind kind, const std::function<void()> &handler)
+{
+    ListChangeRecorder recorder;
+    const auto keep = [&] {
+        m_lists.setRecorder(nullptr);
+        if (auto command = recorder.take(kind, [this] { emit changed(); }))
+            m_stack.push(command.release());
+        emit changed();
+    };
+    m_lists.setRecorder(&recorder);
+    try {
+        handler();
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
+void ListUndoStack::undo()
+{
+    if (!m_blocked())
+        m_stack.undo();
+}
+
+void ListUndoStack::redo()
+{
+    if (!m_blocked())
+        m_stack.redo();
+}
+
+} // namespace pevo
