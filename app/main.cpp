@@ -46,7 +46,10 @@ int exportHistory(int argc, char *argv[], const pevo::CommandLine &options)
         ? options.exportTarget
         : QFileInfo(options.exportTarget).absoluteFilePath();
     try {
-        pevo::exportHistory(QDir(folder).absolutePath(), target);
+        const qint64 visits = pevo::exportHistory(QDir(folder).absolutePath(), target);
+        // A file with a header alone could pass for a failed export.
+        if (visits == 0)
+            print(stderr, QStringLiteral("pevo: 방문 기록이 없어 머리글 줄만 썼습니다\n"));
     } catch (const pevo::Error &error) {
         return failed(error.message(), 1);
     }

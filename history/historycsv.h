@@ -3,16 +3,27 @@
 #include "history/visit.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QTimeZone>
 
-// The history as CSV (RFC 4180): UTF-8, CR LF line ends, a header line, then
-// one line per visit: member id, friend tid, name, time in ISO 8601 UTC with
-// milliseconds, how the visit started.
+// The history as CSV (RFC 4180) the way spreadsheets want it: UTF-8 with its
+// byte order mark first, so that a Korean spreadsheet reads the Hangul, CR LF
+// line ends, a header line, then one line per visit: member id, friend tid,
+// the name as the lists show it, the time in the given zone in ISO 8601 with
+// milliseconds and offset, how the visit started, and the name's bytes as the
+// page wrote them (CP949), in hex.
 namespace pevo::historycsv {
 
+// The byte order mark and the header line.
 QByteArray header();
-QByteArray line(const Visit &visit);
+QByteArray line(const Visit &visit, const QTimeZone &zone);
 
-// A field quoted when it holds a comma, a quote, CR or LF, quotes doubled.
-QByteArray field(const QByteArray &utf8);
+// "2026-12-17T03:38:00.000+09:00"
+QByteArray isoTime(qint64 utcMs, const QTimeZone &zone);
+
+// One cell. A text that begins with "=", "+", "-", "@", a tab or a carriage
+// return gets a leading "'", so that no spreadsheet takes it for a formula;
+// a cell that holds a comma, a quote, CR or LF is quoted, quotes doubled.
+QByteArray field(const QString &text);
 
 } // namespace pevo::historycsv

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QTimeZone>
 
 namespace pevo {
 
-// Writes the visit history kept in folder as CSV (historycsv.h) to target:
-// a file, replaced only once it is whole (a new one readable by its owner
-// only: it tells who the user visited), or "-" for standard output. A
-// folder without a history gives the header line alone and no history file.
-// Throws Error naming the file that failed.
-void exportHistory(const QString &folder, const QString &target);
+// Writes the visit history kept in folder as CSV (historycsv.h), times in
+// zone, to target (exporttarget.h: a file, "-" for standard output), a line
+// at a time as it is read. The history is only read: nothing is created or
+// changed in folder. A folder without a history gives the header line
+// alone. Returns how many visits were written. Throws Error naming the file
+// that failed, or both files when target is one of the folder's own.
+qint64 exportHistory(const QString &folder, const QString &target,
+    const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace pevo

@@ -50,6 +50,21 @@ const std::vector<std::vector<const char *>> &steps()
             " WHERE member = old.member AND tid = old.tid GROUP BY member, tid;"
             " END",
         },
+        {
+            // Serves what is asked by member and time: the visits since a
+            // moment, the last one, the visits per day, pages newest first,
+            // and the export in order.
+            "CREATE INDEX visit_member_time ON visit (member, time_ms)",
+            "CREATE TABLE friend_change ("
+            " id INTEGER PRIMARY KEY,"
+            " member BLOB NOT NULL,"
+            " tid BLOB NOT NULL,"
+            " kind TEXT NOT NULL,"
+            " old_name BLOB NOT NULL,"
+            " new_name BLOB NOT NULL,"
+            " time_ms INTEGER NOT NULL)",
+            "CREATE INDEX friend_change_member_time ON friend_change (member, time_ms)",
+        },
     };
     return all;
 }

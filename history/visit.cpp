@@ -7,11 +7,12 @@ namespace pevo {
 namespace {
 
 // Stored in the file: changing a text needs a migration.
-constexpr std::array<std::pair<VisitStart, const char *>, 4> kStartTexts { {
+constexpr std::array<std::pair<VisitStart, const char *>, 5> kStartTexts { {
     { VisitStart::Random, "random" },
     { VisitStart::DoubleClick, "double-click" },
     { VisitStart::Enter, "enter" },
     { VisitStart::Menu, "menu" },
+    { VisitStart::Next, "next" },
 } };
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace pevo {
 
 // What started a visit.
-enum class VisitStart { Random, DoubleClick, Enter, Menu };
+enum class VisitStart { Random, DoubleClick, Enter, Menu, Next };
 
 // One visit as the history keeps it. The ids and the name are the bytes the
 // lists hold (CP949), so that they come back exactly as they were.
@@ -23,7 +23,7 @@ struct Visit {
 };
 
 // The short text stored for each start: "random", "double-click", "enter",
-// "menu".
+// "menu", "next".
 QString visitStartText(VisitStart start);
 std::optional<VisitStart> visitStartFromText(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "history/visithistory.h"
 
 #include "history/historycsv.h"
+#include "history/historyfile.h"
 #include "history/historyschema.h"
 #include "platform/error.h"
 #include "platform/systemerror.h"
@@ -10,12 +11,11 @@
 #include <QFile>
 #include <QIODevice>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSqlError>
+#include <QStringList>
 #include <QVariant>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace pevo {
 namespace {
@@ -31,25 +31,50 @@ constexpr int kBatchCacheKiB = 512 * 1024;
 // under the pointer); more in one pass over all of the member's friends.
 constexpr qsizetype kOneByOne = 64;
 
+// SQLite's primary result codes that have a message of their own.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+// Indexed by VisitHistory::Statement. Each is one statement served by an
+// index (historyschema.cpp): none goes back to the file once per row.
+constexpr std::array<const char *, 10> kStatements {
+    "INSERT INTO visit (member, tid, name, time_ms, start) VALUES (?, ?, ?, ?, ?)",
+    "SELECT tid, last_ms, visits FROM friend_summary WHERE member = ?",
+    "SELECT last_ms, visits FROM friend_summary WHERE member = ? AND tid = ?",
+    // One row per friend, whatever the number of visits, and only those
+    // visited since: cheaper than passing thousands of tids in.
+    "SELECT tid FROM friend_summary WHERE member = ? AND last_ms >= ?",
+    "SELECT max(time_ms) FROM visit WHERE member = ?",
+    "SELECT id, tid, name, time_ms, start FROM visit WHERE member = ?"
+    " ORDER BY time_ms DESC, id DESC LIMIT ?",
+    "SELECT id, tid, name, time_ms, start FROM visit WHERE member = ? AND (time_ms, id) < (?, ?)"
+    " ORDER BY time_ms DESC, id DESC LIMIT ?",
+    // The days' bounds come as one JSON array of times, each day running
+    // from one bound to the next; each day is counted in the index.
+    "WITH day (i, start_ms, end_ms) AS"
+    " (SELECT key, value, lead(value) OVER (ORDER BY key) FROM json_each(?))"
+    " SELECT (SELECT count(*) FROM visit WHERE member = ? AND time_ms >= start_ms"
+    " AND time_ms < end_ms) FROM day WHERE end_ms IS NOT NULL ORDER BY i",
+    "INSERT INTO friend_change (member, tid, kind, old_name, new_name, time_ms)"
+    " VALUES (?, ?, ?, ?, ?, ?)",
+    "SELECT tid, kind, old_name, new_name, time_ms FROM friend_change WHERE member = ?"
+    " ORDER BY time_ms DESC, id DESC LIMIT ?",
+};
+
 QString reasonOf(const QSqlError &error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
-// SQLite would create the file with the umask's permissions; the history
-// says who the user visited and when, so it is made private first. SQLite
-// gives its WAL and shared-memory files the same permissions.
-void createPrivately(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return;
-        throw Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemErrorText(errno)));
+    switch (error.nativeErrorCode().toInt() & 0xFF) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("다른 프로그램이 파일을 잠그고 있습니다");
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return QStringLiteral("방문 기록 파일이 아니거나 손상되었습니다. 파일은 그대로 둡니다");
+    default:
+        return error.databaseText().isEmpty() ? error.text() : error.databaseText();
     }
-    ::close(fd);
 }
 
 // A BLOB bound from a null QByteArray would be stored as NULL.
@@ -58,19 +83,52 @@ QVariant blob(const QByteArray &bytes)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
+bool stampOf(const QString &file, struct stat &info)
+{
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0;
+}
+
+// SQLite's URI form of a file name: every byte but the plain ones escaped.
+QString uriOf(const QString &file, const char *query)
+{
+    return QStringLiteral("file:")
+        + QString::fromLatin1(QFile::encodeName(file).toPercentEncoding("/")) + u'?'
+        + QLatin1String(query);
+}
+
 } // namespace
 
 std::unique_ptr<VisitHistory> VisitHistory::open(const QString &folder)
 {
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    createPrivately(path);
-    std::unique_ptr<VisitHistory> history(new VisitHistory(path));
-    history->connect();
+    std::unique_ptr<VisitHistory> history(new VisitHistory(path, path));
+    try {
+        history->m_file = historyfile::prepareToWrite(path);
+    } catch (const Error &error) {
+        history->fail(Doing::Open, error.message());
+    }
+    history->connect(false);
     return history;
 }
 
-VisitHistory::VisitHistory(QString path)
+std::unique_ptr<VisitHistory> VisitHistory::openToRead(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    std::unique_ptr<VisitHistory> history(new VisitHistory(path, path));
+    try {
+        history->m_file = historyfile::checkToRead(path);
+    } catch (const Error &error) {
+        history->fail(Doing::Open, error.message());
+    }
+    if (history->m_file.isEmpty())
+        return nullptr;
+    history->connect(true);
+    return history;
+}
+
+VisitHistory::VisitHistory(QString path, QString file)
     : m_path(std::move(path))
+    , m_file(std::move(file))
 {
     static QAtomicInt serial;
     m_connection = QStringLiteral("pevo-history-%1").arg(serial.fetchAndAddRelaxed(1));
@@ -79,95 +137,152 @@ VisitHistory::VisitHistory(QString path)
 VisitHistory::~VisitHistory()
 {
     // The driver's statements must be gone before the connection is.
-    m_insert = QSqlQuery();
-    m_lookup = QSqlQuery();
-    m_lookupOne = QSqlQuery();
+    for (std::optional<QSqlQuery> &query : m_statements)
+        query.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void VisitHistory::connect()
+void VisitHistory::connect(bool toRead)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!m_db.isValid())
-        fail(QStringLiteral("open"),
+        fail(Doing::Open,
             QStringLiteral(
-                "Qt's SQLite driver is not installed (Debian package libqt6sql6-sqlite)"));
-    m_db.setDatabaseName(m_path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+                "Qt의 SQLite 드라이버가 설치되어 있지 않습니다 (데비안 패키지 libqt6sql6-sqlite)"));
+    QStringList options { QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs) };
+    m_db.setDatabaseName(m_file);
+    if (toRead) {
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+        // Even read-only, SQLite makes a missing write-ahead log and shared
+        // memory beside the file, with the file's mode, and leaves them.
+        // Without them, or with an empty log, no visit waits in a log: the
+        // file is read as it is, and a change to it meanwhile is noticed at
+        // the end. A log with visits but without its shared memory, left by
+        // a crash or by hand, is read as SQLite reads it, which makes one.
+        struct stat main { };
+        struct stat wal { };
+        struct stat shm { };
+        const QStringList sides = historyfile::sideFiles(m_file);
+        const bool stamped = stampOf(m_file, main);
+        const bool hasWal = stampOf(sides[0], wal);
+        const bool hasShm = stampOf(sides[1], shm);
+        if (stamped && !(hasWal && hasShm) && (!hasWal || wal.st_size == 0)) {
+            m_stamp = FileStamp { main.st_dev, main.st_ino, main.st_size, main.st_mtim };
+            options << QStringLiteral("QSQLITE_OPEN_URI");
+            m_db.setDatabaseName(uriOf(m_file, "immutable=1"));
+        }
+    }
+    m_db.setConnectOptions(options.join(u';'));
     if (!m_db.open())
-        fail(QStringLiteral("open"), reasonOf(m_db.lastError()));
+        fail(Doing::Open, reasonOf(m_db.lastError()));
+    const int version = checkVersion();
+    if (toRead) {
+        m_empty = version == 0;
+        return;
+    }
 
-    // Nothing is written before the version is known: a file from a newer
-    // version, or one that is no history at all, stays as it is.
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        fail(QStringLiteral("open"), reasonOf(query.lastError()));
-    const int version = query.value(0).toInt();
-    query.finish();
-    if (version > historyschema::currentVersion() || version < 0) {
-        fail(QStringLiteral("open"),
-            QStringLiteral("it was written by a newer version of PEvo (history version %1; this "
-                           "version reads up to %2). It is left as it is.")
-                .arg(version)
-                .arg(historyschema::currentVersion()));
-    }
-
-    // Another program's database is no empty history, whatever its version.
-    if (version == 0) {
-        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-            fail(QStringLiteral("open"), reasonOf(query.lastError()));
-        if (query.value(0).toInt() > 0)
-            fail(QStringLiteral("open"),
-                QStringLiteral(
-                    "it holds another database, not a visit history. It is left as it is."));
-        query.finish();
-    }
-
     if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next())
-        fail(QStringLiteral("open"), reasonOf(query.lastError()));
+        fail(Doing::Open, reasonOf(query.lastError()));
     if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        fail(QStringLiteral("open"), QStringLiteral("it cannot be switched to WAL mode"));
+        fail(Doing::Open, QStringLiteral("WAL 방식으로 바꿀 수 없습니다"));
     query.finish();
     // In WAL mode this loses no more than the last visits at a power cut,
     // and a commit waits for no disk flush.
     if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-        fail(QStringLiteral("open"), reasonOf(query.lastError()));
+        fail(Doing::Open, reasonOf(query.lastError()));
     if (!query.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB)))
-        fail(QStringLiteral("open"), reasonOf(query.lastError()));
+        fail(Doing::Open, reasonOf(query.lastError()));
 
     try {
         historyschema::migrate(m_db, version);
     } catch (const Error &error) {
-        fail(QStringLiteral("update"), error.message());
+        fail(Doing::Update, error.message());
     }
+}
 
-    m_insert = QSqlQuery(m_db);
-    if (!m_insert.prepare(QStringLiteral("INSERT INTO visit (member, tid, name, time_ms, start) "
-                                         "VALUES (?, ?, ?, ?, ?)")))
-        fail(QStringLiteral("open"), reasonOf(m_insert.lastError()));
-    m_lookup = QSqlQuery(m_db);
-    m_lookup.setForwardOnly(true);
-    if (!m_lookup.prepare(
-            QStringLiteral("SELECT tid, last_ms, visits FROM friend_summary WHERE member = ?")))
-        fail(QStringLiteral("open"), reasonOf(m_lookup.lastError()));
-    m_lookupOne = QSqlQuery(m_db);
-    m_lookupOne.setForwardOnly(true);
-    if (!m_lookupOne.prepare(QStringLiteral(
-            "SELECT last_ms, visits FROM friend_summary WHERE member = ? AND tid = ?")))
-        fail(QStringLiteral("open"), reasonOf(m_lookupOne.lastError()));
+int VisitHistory::checkVersion()
+{
+    // Nothing is written before the version is known: a file from a newer
+    // version, or one that is no history at all, stays as it is.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        fail(Doing::Open, reasonOf(query.lastError()));
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version > historyschema::currentVersion() || version < 0) {
+        fail(Doing::Open,
+            QStringLiteral("더 새 버전의 PEvo가 쓴 파일입니다 (기록 형식 %1, 이 버전은 %2까지 "
+                           "읽습니다). 파일은 그대로 둡니다")
+                .arg(version)
+                .arg(historyschema::currentVersion()));
+    }
+    if (version > 0)
+        return version;
+    // Another program's database is no empty history, whatever its version.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        fail(Doing::Open, reasonOf(query.lastError()));
+    if (query.value(0).toInt() > 0)
+        fail(Doing::Open,
+            QStringLiteral("방문 기록이 아닌 다른 데이터베이스입니다. 파일은 그대로 둡니다"));
+    return 0;
+}
+
+QSqlQuery &VisitHistory::statement(Statement which)
+{
+    std::optional<QSqlQuery> &query = m_statements[which];
+    if (!query) {
+        QSqlQuery prepared(m_db);
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(QString::fromLatin1(kStatements[which])))
+            fail(Doing::Open, reasonOf(prepared.lastError()));
+        query = std::move(prepared);
+    }
+    return *query;
+}
+
+void VisitHistory::exec(QSqlQuery &query, Doing doing)
+{
+    if (!query.exec())
+        fail(doing, reasonOf(query.lastError()));
+}
+
+void VisitHistory::endRead(QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        fail(Doing::Read, reasonOf(error));
+}
+
+template <typename Body> void VisitHistory::inTransaction(Doing doing, Body &&body)
+{
+    if (!m_db.transaction())
+        fail(doing, reasonOf(m_db.lastError()));
+    try {
+        body();
+    } catch (const Error &) {
+        m_db.rollback();
+        throw;
+    }
+    if (!m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        fail(doing, reasonOf(error));
+    }
 }
 
 void VisitHistory::insert(const Visit &visit)
 {
-    m_insert.bindValue(0, blob(visit.memberId));
-    m_insert.bindValue(1, blob(visit.tid));
-    m_insert.bindValue(2, blob(visit.name));
-    m_insert.bindValue(3, visit.utcMs);
-    m_insert.bindValue(4, visitStartText(visit.start));
-    if (!m_insert.exec())
-        fail(QStringLiteral("record a visit in"), reasonOf(m_insert.lastError()));
+    QSqlQuery &query = statement(Insert);
+    query.bindValue(0, blob(visit.memberId));
+    query.bindValue(1, blob(visit.tid));
+    query.bindValue(2, blob(visit.name));
+    query.bindValue(3, visit.utcMs);
+    query.bindValue(4, visitStartText(visit.start));
+    exec(query, Doing::Record);
 }
 
 void VisitHistory::record(const Visit &visit)
@@ -188,17 +303,10 @@ void VisitHistory::recordMany(qsizetype count, const std::function<Visit(qsizety
     cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBatchCacheKiB));
     const auto restoreCache = qScopeGuard(
         [&cache] { cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB)); });
-    if (!m_db.transaction())
-        fail(QStringLiteral("record visits in"), reasonOf(m_db.lastError()));
-    try {
+    inTransaction(Doing::Record, [&] {
         for (qsizetype i = 0; i < count; ++i)
             insert(visitAt(i));
-    } catch (const Error &) {
-        m_db.rollback();
-        throw;
-    }
-    if (!m_db.commit())
-        fail(QStringLiteral("record visits in"), reasonOf(m_db.lastError()));
+    });
 }
 
 QHash<QByteArray, VisitSummary> VisitHistory::lookup(
@@ -206,64 +314,239 @@ QHash<QByteArray, VisitSummary> VisitHistory::lookup(
 {
     QHash<QByteArray, VisitSummary> found;
     if (tids.size() < kOneByOne) {
+        QSqlQuery &query = statement(LookupOne);
         for (const QByteArray &tid : tids) {
-            m_lookupOne.bindValue(0, blob(memberId));
-            m_lookupOne.bindValue(1, blob(tid));
-            if (!m_lookupOne.exec())
-                fail(QStringLiteral("read"), reasonOf(m_lookupOne.lastError()));
-            if (m_lookupOne.next())
-                found.insert(
-                    tid, { m_lookupOne.value(0).toLongLong(), m_lookupOne.value(1).toInt() });
-            m_lookupOne.finish();
+            query.bindValue(0, blob(memberId));
+            query.bindValue(1, blob(tid));
+            exec(query, Doing::Read);
+            if (query.next())
+                found.insert(tid, { query.value(0).toLongLong(), query.value(1).toInt() });
+            query.finish();
         }
         return found;
     }
     // One pass over the member's friends: for a long list far cheaper than
     // one query per row.
     const QSet<QByteArray> wanted(tids.begin(), tids.end());
-    m_lookup.bindValue(0, blob(memberId));
-    if (!m_lookup.exec())
-        fail(QStringLiteral("read"), reasonOf(m_lookup.lastError()));
-    while (m_lookup.next()) {
-        const QByteArray tid = m_lookup.value(0).toByteArray();
+    QSqlQuery &query = statement(Lookup);
+    query.bindValue(0, blob(memberId));
+    exec(query, Doing::Read);
+    while (query.next()) {
+        const QByteArray tid = query.value(0).toByteArray();
         if (wanted.contains(tid))
-            found.insert(tid, { m_lookup.value(1).toLongLong(), m_lookup.value(2).toInt() });
+            found.insert(tid, { query.value(1).toLongLong(), query.value(2).toInt() });
     }
-    const QSqlError error = m_lookup.lastError();
-    m_lookup.finish();
-    if (error.isValid())
-        fail(QStringLiteral("read"), reasonOf(error));
+    endRead(query);
     return found;
 }
 
-void VisitHistory::exportCsv(QIODevice *out)
+QSet<QByteArray> VisitHistory::visitedSince(
+    const QByteArray &memberId, const QList<QByteArray> &tids, qint64 sinceUtcMs)
 {
-    const auto write = [&](const QByteArray &bytes) {
-        if (out->write(bytes) != bytes.size())
-            fail(QStringLiteral("export"), out->errorString());
+    QSet<QByteArray> visited;
+    QSqlQuery &query = statement(VisitsSince);
+    query.bindValue(0, blob(memberId));
+    query.bindValue(1, sinceUtcMs);
+    exec(query, Doing::Read);
+    while (query.next())
+        visited.insert(query.value(0).toByteArray());
+    endRead(query);
+    QSet<QByteArray> found;
+    for (const QByteArray &tid : tids) {
+        if (visited.contains(tid))
+            found.insert(tid);
+    }
+    return found;
+}
+
+std::optional<qint64> VisitHistory::lastVisitUtcMs(const QByteArray &memberId)
+{
+    QSqlQuery &query = statement(LastVisit);
+    query.bindValue(0, blob(memberId));
+    exec(query, Doing::Read);
+    std::optional<qint64> last;
+    if (query.next() && !query.isNull(0))
+        last = query.value(0).toLongLong();
+    endRead(query);
+    return last;
+}
+
+VisitPage VisitHistory::visitsNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    VisitPage page;
+    if (pageSize <= 0)
+        return page;
+    QSqlQuery &query = statement(after ? NextPage : FirstPage);
+    int column = 0;
+    query.bindValue(column++, blob(memberId));
+    if (after) {
+        query.bindValue(column++, after->utcMs);
+        query.bindValue(column++, after->id);
+    }
+    // One more than asked tells whether another page follows.
+    query.bindValue(column, pageSize + 1);
+    exec(query, Doing::Read);
+    VisitCursor last;
+    while (query.next()) {
+        if (page.visits.size() == pageSize) {
+            page.next = last;
+            break;
+        }
+        const QString startText = query.value(4).toString();
+        const std::optional<VisitStart> start = visitStartFromText(startText);
+        if (!start) {
+            query.finish();
+            fail(Doing::Read,
+                QStringLiteral("알 수 없는 방문 방식 \"%1\"이(가) 있습니다").arg(startText));
+        }
+        last = { query.value(3).toLongLong(), query.value(0).toLongLong() };
+        page.visits.append({ memberId, query.value(1).toByteArray(), query.value(2).toByteArray(),
+            last.utcMs, *start });
+    }
+    endRead(query);
+    return page;
+}
+
+QList<DayVisits> VisitHistory::visitsPerDay(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
+{
+    QList<DayVisits> counts;
+    if (days <= 0)
+        return counts;
+    const QDate first = lastDay.addDays(1 - days);
+    QStringList bounds;
+    for (int i = 0; i <= days; ++i)
+        bounds << QString::number(first.addDays(i).startOfDay(zone).toMSecsSinceEpoch());
+    QSqlQuery &query = statement(PerDay);
+    query.bindValue(0, QStringLiteral("[%1]").arg(bounds.join(u',')));
+    query.bindValue(1, blob(memberId));
+    exec(query, Doing::Read);
+    while (query.next())
+        counts.append({ first.addDays(counts.size()), query.value(0).toInt() });
+    endRead(query);
+    return counts;
+}
+
+void VisitHistory::recordFriendChanges(const QList<FriendChange> &changes)
+{
+    inTransaction(Doing::Record, [&] {
+        QSqlQuery &query = statement(InsertChange);
+        for (const FriendChange &change : changes) {
+            query.bindValue(0, blob(change.memberId));
+            query.bindValue(1, blob(change.tid));
+            query.bindValue(2, friendChangeKindText(change.kind));
+            query.bindValue(3, blob(change.oldName));
+            query.bindValue(4, blob(change.newName));
+            query.bindValue(5, change.utcMs);
+            exec(query, Doing::Record);
+        }
+    });
+}
+
+QList<FriendChange> VisitHistory::friendChanges(const QByteArray &memberId, int limit)
+{
+    QList<FriendChange> changes;
+    QSqlQuery &query = statement(Changes);
+    query.bindValue(0, blob(memberId));
+    query.bindValue(1, limit < 0 ? -1 : limit);
+    exec(query, Doing::Read);
+    while (query.next()) {
+        const QString kindText = query.value(1).toString();
+        const std::optional<FriendChangeKind> kind = friendChangeKindFromText(kindText);
+        if (!kind) {
+            query.finish();
+            fail(Doing::Read,
+                QStringLiteral("알 수 없는 일촌 변화 \"%1\"이(가) 있습니다").arg(kindText));
+        }
+        changes.append(
+            { memberId, query.value(0).toByteArray(), *kind, query.value(2).toByteArray(),
+                query.value(3).toByteArray(), query.value(4).toLongLong() });
+    }
+    endRead(query);
+    return changes;
+}
+
+qint64 VisitHistory::exportCsv(
+    const std::function<void(const QByteArray &)> &write, const QTimeZone &zone)
+{
+    // A file read without SQLite's locks that another program wrote
+    // meanwhile may read as damaged, or as part old, part new.
+    const auto failRead = [this](const QString &reason) {
+        if (changedSinceOpened())
+            fail(Doing::Export,
+                QStringLiteral("읽는 동안 다른 프로그램이 파일을 바꿨습니다. 다시 내보내 주세요"));
+        fail(Doing::Export, reason);
     };
+    write(historycsv::header());
+    if (m_empty)
+        return 0;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT member, tid, name, time_ms, start FROM visit ORDER BY time_ms, id")))
-        fail(QStringLiteral("export"), reasonOf(query.lastError()));
-    write(historycsv::header());
+    if (!query.exec(QStringLiteral("SELECT member, tid, name, time_ms, start FROM visit"
+                                   " ORDER BY member, time_ms, id")))
+        failRead(reasonOf(query.lastError()));
+    qint64 written = 0;
     while (query.next()) {
         const QString startText = query.value(4).toString();
         const std::optional<VisitStart> start = visitStartFromText(startText);
         if (!start)
-            fail(QStringLiteral("export"),
-                QStringLiteral("a visit has an unknown start \"%1\"").arg(startText));
-        write(historycsv::line({ query.value(0).toByteArray(), query.value(1).toByteArray(),
-            query.value(2).toByteArray(), query.value(3).toLongLong(), *start }));
+            failRead(QStringLiteral("알 수 없는 방문 방식 \"%1\"이(가) 있습니다").arg(startText));
+        write(historycsv::line(
+            { query.value(0).toByteArray(), query.value(1).toByteArray(),
+                query.value(2).toByteArray(), query.value(3).toLongLong(), *start },
+            zone));
+        ++written;
     }
     if (query.lastError().isValid())
-        fail(QStringLiteral("export"), reasonOf(query.lastError()));
+        failRead(reasonOf(query.lastError()));
+    query.finish();
+    if (changedSinceOpened())
+        failRead({});
+    return written;
 }
 
-void VisitHistory::fail(const QString &what, const QString &reason) const
+bool VisitHistory::changedSinceOpened() const
 {
-    throw Error(QStringLiteral("Cannot %1 the visit history \"%2\": %3").arg(what, m_path, reason));
+    if (!m_stamp)
+        return false;
+    struct stat now { };
+    return !stampOf(m_file, now) || now.st_dev != m_stamp->device || now.st_ino != m_stamp->inode
+        || now.st_size != m_stamp->size || now.st_mtim.tv_sec != m_stamp->modified.tv_sec
+        || now.st_mtim.tv_nsec != m_stamp->modified.tv_nsec;
+}
+
+qint64 VisitHistory::exportCsv(QIODevice *out, const QTimeZone &zone)
+{
+    return exportCsv(
+        [&](const QByteArray &bytes) {
+            if (out->write(bytes) != bytes.size())
+                fail(Doing::Export, out->errorString());
+        },
+        zone);
+}
+
+void VisitHistory::fail(Doing doing, const QString &reason) const
+{
+    QString what;
+    switch (doing) {
+    case Doing::Open:
+        what = QStringLiteral("을(를) 열 수 없습니다");
+        break;
+    case Doing::Update:
+        what = QStringLiteral("을(를) 이 버전의 형식으로 바꿀 수 없습니다");
+        break;
+    case Doing::Record:
+        what = QStringLiteral("에 기록할 수 없습니다");
+        break;
+    case Doing::Read:
+        what = QStringLiteral("을(를) 읽을 수 없습니다");
+        break;
+    case Doing::Export:
+        what = QStringLiteral("을(를) 내보낼 수 없습니다");
+        break;
+    }
+    throw Error(QStringLiteral("방문 기록 파일 \"%1\"%2: %3").arg(m_path, what, reason));
 }
 
 } // namespace pevo

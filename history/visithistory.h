@@ -1,14 +1,22 @@
 #pragma once
 
+#include "history/friendchange.h"
 #include "history/visit.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimeZone>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
+#include <time.h>
 
 class QIODevice;
 
@@ -22,22 +30,52 @@ struct VisitSummary {
     friend bool operator==(const VisitSummary &, const VisitSummary &) = default;
 };
 
-// The visit history file "peVO-history.sqlite": every visit, kept through
-// Qt's SQLite driver in WAL mode. Not thread-safe; used from the thread that
-// opened it.
+// Where a page of visits ends: the next page begins after it.
+struct VisitCursor {
+    qint64 utcMs = 0;
+    qint64 id = 0;
+
+    friend bool operator==(const VisitCursor &, const VisitCursor &) = default;
+};
+
+// Visits newest first; next is set when more follow.
+struct VisitPage {
+    QList<Visit> visits;
+    std::optional<VisitCursor> next;
+};
+
+// How many visits were made on one day of the caller's calendar.
+struct DayVisits {
+    QDate day;
+    int visits = 0;
+
+    friend bool operator==(const DayVisits &, const DayVisits &) = default;
+};
+
+// The visit history file "peVO-history.sqlite": every visit and the changes
+// of the friend lists, kept through Qt's SQLite driver in WAL mode. Not
+// thread-safe; used from the thread that opened it. Messages are Korean and
+// name the file.
 class VisitHistory {
 public:
     static constexpr const char *kFileName = "peVO-history.sqlite";
 
-    // Opens the history in folder, creating it readable by the user alone,
-    // and brings an older schema up to date. Throws Error naming the file
-    // when it cannot be opened, is not a history, is locked or was written
-    // by a newer version; such a file is left as it is.
+    // Opens the history in folder for writing, creating it readable by the
+    // user alone, and brings an older schema up to date. The file follows
+    // the list files' rule (historyfile.h). Throws Error naming the file
+    // when it may not be used, cannot be opened, is not a history, is locked
+    // or was written by a newer version; such a file is left as it is.
     static std::unique_ptr<VisitHistory> open(const QString &folder);
+    // Opens the history in folder to be read, as it is: nothing is created
+    // or changed in the folder, not even SQLite's side files, and an older
+    // schema is read without being brought up to date. Null when the folder
+    // holds no history. Throws Error as open does.
+    static std::unique_ptr<VisitHistory> openToRead(const QString &folder);
     ~VisitHistory();
     VisitHistory(const VisitHistory &) = delete;
     VisitHistory &operator=(const VisitHistory &) = delete;
 
+    // The name in the folder, as messages give it.
     QString filePath() const { return m_path; }
 
     // Each of these throws Error naming the file when SQLite refuses.
@@ -45,8 +83,34 @@ public:
     // Summaries for those of tids that memberId has visited.
     QHash<QByteArray, VisitSummary> lookup(
         const QByteArray &memberId, const QList<QByteArray> &tids);
-    // Every visit in the order they were made, as CSV (historycsv.h).
-    void exportCsv(QIODevice *out);
+    // Those of tids that memberId visited at sinceUtcMs or later.
+    QSet<QByteArray> visitedSince(
+        const QByteArray &memberId, const QList<QByteArray> &tids, qint64 sinceUtcMs);
+    // When memberId last visited anyone; none before the first visit.
+    std::optional<qint64> lastVisitUtcMs(const QByteArray &memberId);
+    // memberId's visits newest first, pageSize at a time: the first page
+    // without after, each further one after the last page's next.
+    VisitPage visitsNewestFirst(const QByteArray &memberId, int pageSize,
+        const std::optional<VisitCursor> &after = std::nullopt);
+    // memberId's visits on each of the `days` days up to and including
+    // lastDay, oldest first. A day runs from its start in zone to the next
+    // day's start (QDate::startOfDay), so a change of clocks gives it 23 or
+    // 25 hours.
+    QList<DayVisits> visitsPerDay(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+
+    // One login's changes of the friend list, in one transaction: all are
+    // kept or none.
+    void recordFriendChanges(const QList<FriendChange> &changes);
+    // memberId's changes newest first, at most limit of them (all when
+    // limit is negative).
+    QList<FriendChange> friendChanges(const QByteArray &memberId, int limit = -1);
+
+    // Every visit as CSV (historycsv.h), times in zone, grouped by member
+    // and in time order, handed to write a line at a time. Returns how many
+    // visits were written.
+    qint64 exportCsv(const std::function<void(const QByteArray &)> &write, const QTimeZone &zone);
+    qint64 exportCsv(QIODevice *out, const QTimeZone &zone);
 
     // Several visits in one transaction: for filling a history quickly.
     void recordAll(const QList<Visit> &visits);
@@ -55,17 +119,49 @@ public:
     void recordMany(qsizetype count, const std::function<Visit(qsizetype)> &visitAt);
 
 private:
-    explicit VisitHistory(QString path);
-    void connect();
+    enum class Doing { Open, Update, Record, Read, Export };
+    enum Statement {
+        Insert,
+        Lookup,
+        LookupOne,
+        VisitsSince,
+        LastVisit,
+        FirstPage,
+        NextPage,
+        PerDay,
+        InsertChange,
+        Changes,
+        StatementCount
+    };
+    // What the file was like when it was opened without SQLite's locks: a
+    // change since means another program wrote it meanwhile.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {};
+    };
+
+    VisitHistory(QString path, QString file);
+    void connect(bool toRead);
+    int checkVersion();
+    QSqlQuery &statement(Statement which);
+    void exec(QSqlQuery &query, Doing doing);
+    // Ends a read, failing when it stopped at an error instead of its end.
+    void endRead(QSqlQuery &query);
     void insert(const Visit &visit);
-    [[noreturn]] void fail(const QString &what, const QString &reason) const;
+    template <typename Body> void inTransaction(Doing doing, Body &&body);
+    bool changedSinceOpened() const;
+    [[noreturn]] void fail(Doing doing, const QString &reason) const;
 
     QString m_path;
+    QString m_file; // what SQLite opens: the path, or its link's target
     QString m_connection;
     QSqlDatabase m_db;
-    QSqlQuery m_insert;
-    QSqlQuery m_lookup;
-    QSqlQuery m_lookupOne;
+    std::array<std::optional<QSqlQuery>, StatementCount> m_statements;
+    std::optional<FileStamp> m_stamp;
+    // A new, empty file read as it is: no tables yet.
+    bool m_empty = false;
 };
 
 } // namespace pevo

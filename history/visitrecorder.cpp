@@ -2,11 +2,20 @@
 
 #include "platform/error.h"
 
+#include <QDateTime>
+
 namespace pevo {
 
-VisitRecorder::VisitRecorder(QString folder, std::function<void(const QString &)> report)
+qint64 systemUtcMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+VisitRecorder::VisitRecorder(
+    QString folder, std::function<void(const QString &)> report, UtcClock clock)
     : m_folder(std::move(folder))
     , m_report(std::move(report))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -27,9 +36,19 @@ template <typename Use> bool VisitRecorder::use(Use &&action)
     }
 }
 
-bool VisitRecorder::record(const Visit &visit)
+bool VisitRecorder::record(
+    const QByteArray &memberId, const QByteArray &tid, const QByteArray &name, VisitStart start)
 {
+    const Visit visit { memberId, tid, name, now(), start };
     return use([&](VisitHistory &history) { history.record(visit); });
+}
+
+bool VisitRecorder::recordFriendChanges(QList<FriendChange> changes)
+{
+    const qint64 time = now();
+    for (FriendChange &change : changes)
+        change.utcMs = time;
+    return use([&](VisitHistory &history) { history.recordFriendChanges(changes); });
 }
 
 QHash<QByteArray, VisitSummary> VisitRecorder::lookup(
@@ -38,6 +57,48 @@ QHash<QByteArray, VisitSummary> VisitRecorder::lookup(
     QHash<QByteArray, VisitSummary> found;
     use([&](VisitHistory &history) { found = history.lookup(memberId, tids); });
     return found;
+}
+
+QSet<QByteArray> VisitRecorder::visitedSince(
+    const QByteArray &memberId, const QList<QByteArray> &tids, qint64 sinceUtcMs)
+{
+    QSet<QByteArray> found;
+    use([&](VisitHistory &history) { found = history.visitedSince(memberId, tids, sinceUtcMs); });
+    return found;
+}
+
+std::optional<qint64> VisitRecorder::lastVisitUtcMs(const QByteArray &memberId)
+{
+    std::optional<qint64> last;
+    use([&](VisitHistory &history) { last = history.lastVisitUtcMs(memberId); });
+    return last;
+}
+
+VisitPage VisitRecorder::visitsNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    VisitPage page;
+    use([&](VisitHistory &history) {
+        page = history.visitsNewestFirst(memberId, pageSize, after);
+    });
+    return page;
+}
+
+QList<DayVisits> VisitRecorder::visitsPerDay(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
+{
+    QList<DayVisits> counts;
+    use([&](VisitHistory &history) {
+        counts = history.visitsPerDay(memberId, lastDay, days, zone);
+    });
+    return counts;
+}
+
+QList<FriendChange> VisitRecorder::friendChanges(const QByteArray &memberId, int limit)
+{
+    QList<FriendChange> changes;
+    use([&](VisitHistory &history) { changes = history.friendChanges(memberId, limit); });
+    return changes;
 }
 
 } // namespace pevo

@@ -8,20 +8,44 @@
 
 namespace pevo {
 
+// Milliseconds since the epoch, UTC.
+using UtcClock = std::function<qint64()>;
+// The system's clock.
+qint64 systemUtcMs();
+
 // The history as the window uses it: a visit is never held up by it. The
 // file is opened at the first use; when it cannot be opened, read or
 // written, the first failure goes to report and the visits go on. The file
 // is never deleted or made anew: it stays for the user to look at, and each
 // later use tries it again, so a lock that has passed is written through.
+// Visits and friend changes are stamped with the time from clock, which
+// tests set.
 class VisitRecorder {
 public:
-    VisitRecorder(QString folder, std::function<void(const QString &message)> report);
+    VisitRecorder(QString folder, std::function<void(const QString &message)> report,
+        UtcClock clock = systemUtcMs);
 
-    // False when the visit could not be kept.
-    bool record(const Visit &visit);
-    // Empty when the history cannot be read.
+    // The clock's time now.
+    qint64 now() const { return m_clock(); }
+
+    // Keeps a visit made now. False when it could not be kept.
+    bool record(const QByteArray &memberId, const QByteArray &tid, const QByteArray &name,
+        VisitStart start);
+    // Keeps one login's changes of the friend list, made now, all or none.
+    bool recordFriendChanges(QList<FriendChange> changes);
+
+    // What VisitHistory's queries give; empty (or none) when the history
+    // cannot be read.
     QHash<QByteArray, VisitSummary> lookup(
         const QByteArray &memberId, const QList<QByteArray> &tids);
+    QSet<QByteArray> visitedSince(
+        const QByteArray &memberId, const QList<QByteArray> &tids, qint64 sinceUtcMs);
+    std::optional<qint64> lastVisitUtcMs(const QByteArray &memberId);
+    VisitPage visitsNewestFirst(const QByteArray &memberId, int pageSize,
+        const std::optional<VisitCursor> &after = std::nullopt);
+    QList<DayVisits> visitsPerDay(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+    QList<FriendChange> friendChanges(const QByteArray &memberId, int limit = -1);
 
     // Whether a failure has been reported.
     bool hasFailed() const { return m_reported; }
@@ -31,6 +55,7 @@ private:
 
     QString m_folder;
     std::function<void(const QString &)> m_report;
+    UtcClock m_clock;
     std::unique_ptr<VisitHistory> m_history;
     bool m_reported = false;
 };

@@ -10,7 +10,7 @@ QString lastVisitText(const VisitSummary &summary, const QTimeZone &zone)
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(summary.lastUtcMs, zone);
     // The C locale: the numbers stay ASCII digits whatever the user's locale.
-    return QStringLiteral("마지막 방문: %1 · %2번째")
+    return QStringLiteral("마지막 방문: %1 · 방문 %2회")
         .arg(QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd HH:mm")))
         .arg(summary.count);
 }

@@ -8,7 +8,7 @@
 
 namespace pevo {
 
-// "마지막 방문: 2026-12-15 21:03 · 3번째": the last visit in zone's time and
+// "마지막 방문: 2026-12-16 21:03 · 방문 3회": the last visit in zone's time and
 // how many visits there have been.
 QString lastVisitText(const VisitSummary &summary, const QTimeZone &zone);
 

@@ -6,7 +6,6 @@
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
 
-#include <QDateTime>
 #include <QTimeZone>
 
 namespace pevo {
@@ -55,8 +54,7 @@ void VisitLog::visited(const QByteArray &tid)
     QTreeWidgetItem *row = rowOf(tid);
     const QByteArray name = row ? ListView::rawText(row, 0) : QByteArray();
     const QByteArray member = m_memberId();
-    if (!m_recorder->record({ member, tid, name, QDateTime::currentMSecsSinceEpoch(), m_start })
-        || !row)
+    if (!m_recorder->record(member, tid, name, m_start) || !row)
         return;
     setTooltip(row, m_recorder->lookup(member, { tid }), tid, QTimeZone::systemTimeZone());
 }

@@ -1,46 +1,26 @@
-// Time of recording one visit in a history of 1,000,000 visits (median and
-// slowest of 1,000), and of the tooltips' lookup for a list of 10,000
-// friends and for one row. The history is built in a temporary folder, in
-// one transaction.
+// With 1,000,000 visits kept: recording one visit (median and slowest of
+// 1,000), the tooltips' lookup for a list of 10,000 friends and for one row,
+// and what the daily round asks: which of 10,000 friends were visited today,
+// the last visit, and keeping a login's 300 friend changes. Then the sums
+// that the goals are about: one visit, and one login at 10,000 friends. The
+// history is built in a temporary folder, in one transaction.
 
-#include "history/visithistory.h"
-#include "platform/codepage.h"
+#include "bench/history/benchhistory.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
+
+using namespace pevo::bench;
 
 namespace {
 
 constexpr int kStored = 1000000;
 constexpr int kFriends = 10000;
 constexpr int kRecords = 1000;
-constexpr int kLookups = 11;
-const QByteArray kMember = QByteArrayLiteral("20061004");
-
-QByteArray tidOf(int i)
-{
-    return QByteArray::number(10000000 + i);
-}
-
-QByteArray randomName(QRandomGenerator &random)
-{
-    QString name;
-    for (int i = 0; i < 3; ++i)
-        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
-    return pevo::cp949::fromUnicode(name);
-}
-
-void print(const char *what, std::vector<double> ms, const char *goal)
-{
-    std::sort(ms.begin(), ms.end());
-    std::printf(
-        "%-44s median %8.3f ms, slowest %8.3f ms (%s)\n", what, ms[ms.size() / 2], ms.back(), goal);
-}
+constexpr int kRounds = 21;
+constexpr int kChanges = 300;
+// "Today" began this many visits (seconds) before the last one.
+constexpr int kToday = 10000;
 
 } // namespace
 
@@ -49,32 +29,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     QRandomGenerator random(4711);
-    std::vector<QByteArray> names;
-    for (int i = 0; i < kFriends; ++i)
-        names.push_back(randomName(random));
-
+    const std::vector<QByteArray> names = friendNames(kFriends, random);
     auto history = pevo::VisitHistory::open(dir.path());
-    const qint64 start = 1765800000000;
-    {
-        QElapsedTimer timer;
-        timer.start();
-        history->recordMany(kStored, [&](qsizetype i) {
-            const int f = static_cast<int>(random.bounded(kFriends));
-            return pevo::Visit { kMember, tidOf(f), names[static_cast<size_t>(f)],
-                start + i * 1000LL, pevo::VisitStart::Random };
-        });
-        std::printf("set-up: %d visits stored in %.1f s\n", kStored, timer.elapsed() / 1000.0);
-    }
+    fill(*history, kStored, names, random);
 
     std::vector<double> recordMs;
     for (int i = 0; i < kRecords; ++i) {
         const int f = static_cast<int>(random.bounded(kFriends));
         const pevo::Visit visit { kMember, tidOf(f), names[static_cast<size_t>(f)],
-            start + (kStored + i) * 1000LL, pevo::VisitStart::DoubleClick };
-        QElapsedTimer timer;
-        timer.start();
-        history->record(visit);
-        recordMs.push_back(timer.nsecsElapsed() / 1e6);
+            kFirstVisitMs + (kStored + i) * 1000LL, pevo::VisitStart::DoubleClick };
+        recordMs.push_back(timed([&] { history->record(visit); }));
     }
     print("record one visit", recordMs, "goal under 1 ms at the median");
 
@@ -83,23 +47,90 @@ int main(int argc, char **argv)
         tids.append(tidOf(i));
     std::vector<double> lookupMs;
     qsizetype found = 0;
-    for (int i = 0; i < kLookups; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        found = history->lookup(kMember, tids).size();
-        lookupMs.push_back(timer.nsecsElapsed() / 1e6);
-    }
+    for (int i = 0; i < kRounds; ++i)
+        lookupMs.push_back(timed([&] { found = history->lookup(kMember, tids).size(); }));
     print("lookup for a 10,000-row list", lookupMs, "once per list fill");
     std::printf("(%lld of %d friends visited)\n", static_cast<long long>(found), kFriends);
 
     std::vector<double> oneMs;
     for (int i = 0; i < kRecords; ++i) {
         const QByteArray tid = tidOf(static_cast<int>(random.bounded(kFriends)));
-        QElapsedTimer timer;
-        timer.start();
-        history->lookup(kMember, { tid });
-        oneMs.push_back(timer.nsecsElapsed() / 1e6);
+        oneMs.push_back(timed([&] { history->lookup(kMember, { tid }); }));
     }
     print("lookup for the row under the pointer", oneMs, "one tooltip");
+
+    const qint64 todayMs = kFirstVisitMs + (kStored + kRecords - kToday) * 1000LL;
+    std::vector<double> sinceMs;
+    qsizetype today = 0;
+    for (int i = 0; i < kRounds; ++i)
+        sinceMs.push_back(
+            timed([&] { today = history->visitedSince(kMember, tids, todayMs).size(); }));
+    print("visited today, of 10,000 friends", sinceMs, "once per login and visit");
+    std::printf(
+        "(%lld friends visited in the last %d visits)\n", static_cast<long long>(today), kToday);
+
+    std::vector<double> lastMs;
+    for (int i = 0; i < kRecords; ++i)
+        lastMs.push_back(timed([&] { history->lastVisitUtcMs(kMember); }));
+    print("last visit", lastMs, "once per login");
+
+    std::vector<double> changesMs;
+    for (int round = 0; round < kRounds; ++round) {
+        QList<pevo::FriendChange> changes;
+        for (int i = 0; i < kChanges; ++i) {
+            const int f = static_cast<int>(random.bounded(kFriends));
+            changes.append(
+                { kMember, tidOf(f), pevo::FriendChangeKind::Renamed, names[static_cast<size_t>(f)],
+                    randomName(random), kFirstVisitMs + (kStored + kRecords + round) * 1000LL });
+        }
+        changesMs.push_back(timed([&] { history->recordFriendChanges(changes); }));
+    }
+    print("keep a login's 300 friend changes", changesMs, "once per login");
+
+    // The sums the goals are about. A visit as the window makes it (kept,
+    // its row's tooltip), and with "visited today" asked again after it; a
+    // login's part for the daily round, and with the tooltips' lookup too.
+    std::vector<double> visitMs;
+    std::vector<double> visitAskingMs;
+    std::vector<double> roundMs;
+    std::vector<double> loginMs;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto visitAt = [&](qint64 n) {
+            const int f = static_cast<int>(random.bounded(kFriends));
+            return pevo::Visit { kMember, tidOf(f), names[static_cast<size_t>(f)],
+                kFirstVisitMs + (kStored + kRecords + kRounds + n) * 1000LL,
+                pevo::VisitStart::Next };
+        };
+        const pevo::Visit visit = visitAt(2 * i);
+        visitMs.push_back(timed([&] {
+            history->record(visit);
+            history->lookup(kMember, { visit.tid });
+        }));
+        const pevo::Visit next = visitAt(2 * i + 1);
+        visitAskingMs.push_back(timed([&] {
+            history->record(next);
+            history->lookup(kMember, { next.tid });
+            history->visitedSince(kMember, tids, todayMs);
+        }));
+        QList<pevo::FriendChange> changes;
+        for (int c = 0; c < kChanges; ++c)
+            changes.append({ kMember, tidOf(c), pevo::FriendChangeKind::Joined, {},
+                names[static_cast<size_t>(c)], next.utcMs });
+        roundMs.push_back(timed([&] {
+            history->visitedSince(kMember, tids, todayMs);
+            history->lastVisitUtcMs(kMember);
+            history->recordFriendChanges(changes);
+        }));
+        loginMs.push_back(timed([&] {
+            history->lookup(kMember, tids);
+            history->visitedSince(kMember, tids, todayMs);
+            history->lastVisitUtcMs(kMember);
+            history->recordFriendChanges(changes);
+        }));
+    }
+    print("one visit: record, its tooltip", visitMs, "goal under 5 ms");
+    print("one visit, asking visited today again", visitAskingMs, "goal under 5 ms");
+    print("one login: visited today, last, 300 changes", roundMs, "goal under 20 ms");
+    print("the same with the tooltips' lookup", loginMs, "goal under 20 ms");
     return 0;
 }

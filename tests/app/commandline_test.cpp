@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,10 +122,16 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("withHistory");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("to a file") << "out.csv" << true << 0;
-        QTest::newRow("to standard output") << "-" << true << 0;
-        QTest::newRow("no history yet") << "-" << false << 0;
-        QTest::newRow("into a missing folder") << "missing/out.csv" << true << 1;
+        QTest::addColumn<QString>("message"); // on standard error
+        QTest::newRow("to a file") << "out.csv" << true << 0 << QString();
+        QTest::newRow("to standard output") << "-" << true << 0 << QString();
+        QTest::newRow("into /dev/stdout, a pipe") << "/dev/stdout" << true << 0 << QString();
+        QTest::newRow("no history yet") << "-" << false << 0 << "방문 기록이 없어";
+        QTest::newRow("into a missing folder") << "missing/out.csv" << true << 1 << QString();
+        QTest::newRow("over the settings")
+            << "data/peVO.ini" << true << 1 << "설정 파일 \"%1/data/peVO.ini\"";
+        QTest::newRow("over the history") << "data/peVO-history.sqlite" << true << 1
+                                          << "방문 기록 파일 \"%1/data/peVO-history.sqlite\"";
     }
 
     void exportHistoryFromTheProgram()
@@ -132,22 +139,34 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, withHistory);
         QFETCH(int, exitCode);
+        QFETCH(QString, message);
         QTemporaryDir work;
         const QString data = work.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkdir(data));
-        QByteArray expected = "member_id,friend_tid,name,time,how\r\n";
+        QByteArray expected = "\xEF\xBB\xBFmember_id,friend_tid,name,time,how,name_cp949_hex\r\n";
         if (withHistory) {
             const QByteArray name = pevo::cp949::fromUnicode(QStringLiteral("톰"));
             pevo::VisitHistory::open(data)->recordAll({
                 { "11111111", "44444444", name + "&amp;, \"x\"", 1765800180123,
                     pevo::VisitStart::Enter },
-                { "11111111", "22222222", "abc", 1765800240000, pevo::VisitStart::Random },
+                { "11111111", "22222222", "=abc", 1765800240000, pevo::VisitStart::Next },
             });
-            expected += QStringLiteral("11111111,44444444,\"톰&amp;, \"\"x\"\"\",").toUtf8()
-                + "2025-12-15T12:03:00.123Z,enter\r\n"
-                + "11111111,22222222,abc,2025-12-15T12:04:00.000Z,random\r\n";
+            expected += QStringLiteral("11111111,44444444,\"톰&, \"\"x\"\"\",").toUtf8()
+                + "2025-12-15T21:03:00.123+09:00,enter,C5E826616D703B2C20227822\r\n"
+                + "11111111,22222222,'=abc,2025-12-15T21:04:00.000+09:00,next,3D616263\r\n";
+        }
+        {
+            QFile settings(QDir(data).filePath(QStringLiteral("peVO.ini")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[peVO]\r\n");
         }
         const QStringList entries = QDir(data).entryList(QDir::Files | QDir::Hidden);
+        QHash<QString, QByteArray> before;
+        for (const QString &entry : entries) {
+            QFile file(QDir(data).filePath(entry));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before.insert(entry, file.readAll());
+        }
 
         QProcess pevo;
         pevo.setWorkingDirectory(work.path());
@@ -156,6 +175,8 @@ private slots:
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+        // Times are written in the local zone.
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("KST-9"));
         pevo.setProcessEnvironment(environment);
         pevo.start(QStringLiteral(PEVO_BINARY),
             { QStringLiteral("--data-dir"), data, QStringLiteral("--export-history"), target });
@@ -163,12 +184,14 @@ private slots:
         QCOMPARE(pevo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(pevo.exitCode(), exitCode);
         const QByteArray out = pevo.readAllStandardOutput();
-        const QByteArray err = pevo.readAllStandardError();
+        const QString err = QString::fromUtf8(pevo.readAllStandardError());
+        if (!message.isEmpty())
+            QVERIFY2(err.contains(message.arg(work.path())), qPrintable(err));
         if (exitCode != 0) {
-            QVERIFY(err.startsWith("pevo: "));
-            QVERIFY2(err.contains(QFile::encodeName(work.filePath(target))), err.constData());
+            QVERIFY(err.startsWith(QStringLiteral("pevo: ")));
+            QVERIFY2(err.contains(work.filePath(target)), qPrintable(err));
             QVERIFY(out.isEmpty());
-        } else if (target == u"-") {
+        } else if (target == u"-" || target == u"/dev/stdout") {
             QCOMPARE(out, expected);
         } else {
             QVERIFY(out.isEmpty());
@@ -178,6 +201,11 @@ private slots:
         }
         // The data folder is only read.
         QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), entries);
+        for (const QString &entry : entries) {
+            QFile file(QDir(data).filePath(entry));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before.value(entry));
+        }
     }
 
     void helpNamesEveryOption()

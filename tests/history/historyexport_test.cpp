@@ -3,18 +3,31 @@
 #include "platform/error.h"
 #include "tests/storage/filesizelimit.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using pevo::Error;
 using pevo::VisitHistory;
 
 namespace {
+
+const QByteArray kCsv = "\xEF\xBB\xBFmember_id,friend_tid,name,time,how,name_cp949_hex\r\n"
+                        "11111111,22222222,하늘,1970-01-01T09:00:00.000+09:00,menu,C7CFB4C3\r\n";
+const QTimeZone kSeoul(9 * 3600);
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -29,55 +42,276 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+int modeOf(const QString &path)
+{
+    struct stat st { };
+    if (::lstat(native(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+// Every file of a folder with its bytes, hidden ones and links too.
+QHash<QString, QByteArray> snapshot(const QString &folder)
+{
+    QHash<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name :
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        files.insert(name, readAll(dir.filePath(name)));
+    return files;
+}
+
+// Reads a FIFO to its end on a thread of its own, as another program would.
+class FifoReader {
+public:
+    explicit FifoReader(QString path)
+        : m_path(std::move(path))
+        , m_thread([this] {
+            const int fd = ::open(native(m_path).constData(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            ssize_t size = 0;
+            while (fd >= 0 && (size = ::read(fd, buffer, sizeof buffer)) > 0)
+                m_read.append(buffer, size);
+            if (fd >= 0)
+                ::close(fd);
+        })
+    {
+    }
+    // A reader still waiting for a writer gets its end of file here.
+    QByteArray finish()
+    {
+        const int fd = ::open(native(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        m_thread.join();
+        return m_read;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_read;
+    std::thread m_thread;
+};
+
 } // namespace
+
+enum class Target {
+    History,
+    OpenHistorysLog,
+    ClosedHistorysLog,
+    OpenHistorysSharedMemory,
+    Settings,
+    ListFile,
+    ListFileNotThereYet,
+    HardLinkToSettings,
+    LinkToListFile,
+    LinkToClosedHistorysLog,
+    FifoBeingRead,
+    NewFile,
+    ExistingFile,
+    NewFileInDataFolder,
+    OwnLinkToNewFile,
+    LinkInFolderOthersMayWrite,
+};
+Q_DECLARE_METATYPE(Target)
 
 class HistoryExportTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir;
     QString m_folder;
-    QString m_target;
+    QString m_out;
 
-    QString historyPath() const
+    QString data(const QString &name) const { return QDir(m_folder).filePath(name); }
+    QString out(const QString &name) const { return QDir(m_out).filePath(name); }
+    QString historyPath() const { return data(QStringLiteral("peVO-history.sqlite")); }
+
+    void recordOneVisit()
     {
-        return QDir(m_folder).filePath(QStringLiteral("peVO-history.sqlite"));
+        VisitHistory::open(m_folder)->record(
+            { "11111111", "22222222", "\xC7\xCF\xB4\xC3", 0, pevo::VisitStart::Menu });
     }
 
 private slots:
     void init()
     {
-        m_folder = m_dir.filePath(QString::number(qHash(QTest::currentTestFunction())));
-        QVERIFY(QDir().mkpath(m_folder));
-        m_target = m_dir.filePath(QStringLiteral("out-%1.csv").arg(QTest::currentTestFunction()));
+        m_dir.emplace();
+        m_folder = m_dir->filePath(QStringLiteral("data"));
+        m_out = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(m_folder));
+        QVERIFY(QDir().mkdir(m_out));
     }
 
-    void writesWhatTheHistoryHolds()
+    // What happens to each kind of target: the data folder's own files are
+    // refused, by any name, and a message names both; anything else is
+    // written, a FIFO into as it is.
+    void eachKindOfTarget_data()
     {
-        const auto history = VisitHistory::open(m_folder);
-        history->record({ "1", "2", "\xC7\xCF\xB4\xC3", 0, pevo::VisitStart::Menu });
-        QBuffer expected;
-        expected.open(QIODevice::WriteOnly);
-        history->exportCsv(&expected);
-        pevo::exportHistory(m_folder, m_target);
-        QCOMPARE(readAll(m_target), expected.data());
-        QCOMPARE(QFile::permissions(m_target),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-        QVERIFY(expected.data().endsWith("1,2,하늘,1970-01-01T00:00:00.000Z,menu\r\n"));
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<QString>("name"); // the target, under the test's folder
+        QTest::addColumn<QString>("refusedFor"); // the data file named, under data/
+        QTest::newRow("the history itself") << Target::History << "data/peVO-history.sqlite"
+                                            << "peVO-history.sqlite";
+        QTest::newRow("its -wal, the history open")
+            << Target::OpenHistorysLog << "data/peVO-history.sqlite-wal"
+            << "peVO-history.sqlite-wal";
+        QTest::newRow("its -wal, not there")
+            << Target::ClosedHistorysLog << "data/peVO-history.sqlite-wal"
+            << "peVO-history.sqlite-wal";
+        QTest::newRow("its -shm, the history open")
+            << Target::OpenHistorysSharedMemory << "data/peVO-history.sqlite-shm"
+            << "peVO-history.sqlite-shm";
+        QTest::newRow("peVO.ini") << Target::Settings << "data/peVO.ini"
+                                  << "peVO.ini";
+        QTest::newRow("a list file") << Target::ListFile << "data/peVO11111111_visited.dat"
+                                     << "peVO11111111_visited.dat";
+        QTest::newRow("a list file's name, no file yet")
+            << Target::ListFileNotThereYet << "data/peVO33333333.dat"
+            << "peVO33333333.dat";
+        QTest::newRow("a hard link to peVO.ini") << Target::HardLinkToSettings << "out/hard.csv"
+                                                 << "peVO.ini";
+        QTest::newRow("a symlink to a list file") << Target::LinkToListFile << "out/link.csv"
+                                                  << "peVO11111111.dat";
+        QTest::newRow("a symlink to the -wal, not there")
+            << Target::LinkToClosedHistorysLog << "out/wal.csv"
+            << "peVO-history.sqlite-wal";
+        QTest::newRow("a FIFO being read") << Target::FifoBeingRead << "out/fifo"
+                                           << "";
+        QTest::newRow("an ordinary new file") << Target::NewFile << "out/new.csv"
+                                              << "";
+        QTest::newRow("an existing regular file") << Target::ExistingFile << "out/old.csv"
+                                                  << "";
+        QTest::newRow("a new file in the data folder")
+            << Target::NewFileInDataFolder << "data/visits.csv"
+            << "";
+        QTest::newRow("own link to a new file") << Target::OwnLinkToNewFile << "out/own"
+                                                << "";
+        QTest::newRow("a link in a folder others may write")
+            << Target::LinkInFolderOthersMayWrite << "open/link.csv"
+            << "";
+    }
+
+    void eachKindOfTarget()
+    {
+        QFETCH(Target, target);
+        QFETCH(QString, name);
+        QFETCH(QString, refusedFor);
+        recordOneVisit();
+        writeAll(data(QStringLiteral("peVO.ini")), "[peVO]\r\nsaveDAT=1\r\n");
+        writeAll(data(QStringLiteral("peVO11111111.dat")), "TPF0 friends");
+        writeAll(data(QStringLiteral("peVO11111111_visited.dat")), "TPF0 visited");
+        const QString path = m_dir->filePath(name);
+        std::unique_ptr<VisitHistory> open; // kept open until the folder is compared
+        std::optional<FifoReader> reader;
+        QString writtenTo = path; // the regular file the export lands in
+        switch (target) {
+        case Target::OpenHistorysLog:
+        case Target::OpenHistorysSharedMemory:
+            open = VisitHistory::open(m_folder);
+            QVERIFY(QFile::exists(path));
+            break;
+        case Target::HardLinkToSettings:
+            QVERIFY(::link(native(data("peVO.ini")).constData(), native(path).constData()) == 0);
+            break;
+        case Target::LinkToListFile:
+            QVERIFY(QFile::link(data("peVO11111111.dat"), path));
+            break;
+        case Target::LinkToClosedHistorysLog:
+            QVERIFY(QFile::link(data("peVO-history.sqlite-wal"), path));
+            break;
+        case Target::FifoBeingRead:
+            QVERIFY(::mkfifo(native(path).constData(), 0644) == 0);
+            reader.emplace(path);
+            break;
+        case Target::ExistingFile:
+            writeAll(path,
+                "old content, longer than the export itself will be..............."
+                "................................................................");
+            QVERIFY(::chmod(native(path).constData(), 0640) == 0);
+            break;
+        case Target::OwnLinkToNewFile:
+            writtenTo = out(QStringLiteral("made.csv"));
+            QVERIFY(QFile::link(QStringLiteral("made.csv"), path));
+            break;
+        case Target::LinkInFolderOthersMayWrite:
+            QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("open"))));
+            QVERIFY(
+                ::chmod(native(m_dir->filePath(QStringLiteral("open"))).constData(), 0777) == 0);
+            QVERIFY(QFile::link(out(QStringLiteral("made.csv")), path));
+            writtenTo.clear();
+            break;
+        default:
+            break;
+        }
+        const QHash<QString, QByteArray> before = snapshot(m_folder);
+        const int modeBefore = modeOf(writtenTo);
+
+        QString failure;
+        try {
+            QCOMPARE(pevo::exportHistory(m_folder, path, kSeoul), 1);
+        } catch (const Error &error) {
+            failure = error.message();
+        }
+        const QByteArray fromFifo = reader ? reader->finish() : QByteArray();
+
+        if (!refusedFor.isEmpty()) {
+            QVERIFY2(failure.contains(path), qPrintable(failure));
+            QVERIFY2(failure.contains(data(refusedFor)), qPrintable(failure));
+            QCOMPARE(snapshot(m_folder), before);
+        } else if (target == Target::LinkInFolderOthersMayWrite) {
+            QVERIFY2(failure.contains(QStringLiteral("다른 사용자도 쓸 수 있는 폴더")),
+                qPrintable(failure));
+            QVERIFY(!QFile::exists(out(QStringLiteral("made.csv"))));
+        } else if (target == Target::FifoBeingRead) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(fromFifo, kCsv);
+            struct stat st { };
+            QVERIFY(::lstat(native(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        } else {
+            QCOMPARE(failure, QString());
+            QCOMPARE(readAll(writtenTo), kCsv);
+            QCOMPARE(modeOf(writtenTo), modeBefore < 0 ? 0600 : modeBefore);
+            QHash<QString, QByteArray> after = snapshot(m_folder);
+            after.remove(QStringLiteral("visits.csv"));
+            QCOMPARE(after, before);
+        }
+        // No file left half written beside the target.
+        for (const QString &left : QDir(m_out).entryList(QDir::Hidden | QDir::Files))
+            QVERIFY2(!left.contains(QStringLiteral(".new-")), qPrintable(left));
+    }
+
+    // Read as it is: a history its owner may only read is exported, and no
+    // file is made beside it, not even for a moment's use.
+    void aReadOnlyHistoryExportsAndLeavesNothingNew()
+    {
+        recordOneVisit();
+        QVERIFY(::chmod(native(historyPath()).constData(), 0400) == 0);
+        const QHash<QString, QByteArray> before = snapshot(m_folder);
+        QCOMPARE(pevo::exportHistory(m_folder, out(QStringLiteral("ro.csv")), kSeoul), 1);
+        QCOMPARE(readAll(out(QStringLiteral("ro.csv"))), kCsv);
+        QCOMPARE(snapshot(m_folder), before);
+        QCOMPARE(modeOf(historyPath()), 0400);
     }
 
     void noHistoryGivesTheHeaderAndCreatesNone()
     {
-        pevo::exportHistory(m_folder, m_target);
-        QCOMPARE(readAll(m_target), QByteArray("member_id,friend_tid,name,time,how\r\n"));
-        QVERIFY(!QFile::exists(historyPath()));
+        QCOMPARE(pevo::exportHistory(m_folder, out(QStringLiteral("out.csv"))), 0);
+        QCOMPARE(readAll(out(QStringLiteral("out.csv"))),
+            QByteArray("\xEF\xBB\xBFmember_id,friend_tid,name,time,how,name_cp949_hex\r\n"));
+        QVERIFY(QDir(m_folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void aDamagedHistoryLeavesTheTargetAsItWas()
     {
         writeAll(historyPath(), QByteArray(1024, '\x01'));
-        writeAll(m_target, "old");
-        QVERIFY_THROWS_EXCEPTION(Error, pevo::exportHistory(m_folder, m_target));
-        QCOMPARE(readAll(m_target), QByteArray("old"));
+        writeAll(out(QStringLiteral("out.csv")), "old");
+        try {
+            pevo::exportHistory(m_folder, out(QStringLiteral("out.csv")));
+            QFAIL("a damaged history was exported");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(historyPath()), error.what());
+        }
+        QCOMPARE(readAll(out(QStringLiteral("out.csv"))), QByteArray("old"));
     }
 
     void aFailedWriteLeavesTheTargetAsItWas()
@@ -85,47 +319,70 @@ private slots:
         const auto history = VisitHistory::open(m_folder);
         for (int i = 0; i < 50; ++i)
             history->record({ "1", "2", "name", i, pevo::VisitStart::Random });
-        writeAll(m_target, "old");
+        const QString target = out(QStringLiteral("out.csv"));
+        writeAll(target, "old");
         {
             const storage_test::FileSizeLimit limit(100);
             QVERIFY(limit.active());
             try {
-                pevo::exportHistory(m_folder, m_target);
+                pevo::exportHistory(m_folder, target);
                 QFAIL("the export did not fail");
             } catch (const Error &error) {
-                QVERIFY2(error.message().contains(m_target), error.what());
+                QVERIFY2(error.message().contains(target), error.what());
             }
         }
-        QCOMPARE(readAll(m_target), QByteArray("old"));
+        QCOMPARE(readAll(target), QByteArray("old"));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList { "out.csv" });
+    }
+
+    // "-" writes to standard output, unless that is one of the data files.
+    void aDashWritesToStandardOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a file of the user's") << "out/stdout.csv" << false;
+        QTest::newRow("peVO.ini") << "data/peVO.ini" << true;
     }
 
     void aDashWritesToStandardOutput()
     {
-        VisitHistory::open(m_folder)->record({ "1", "2", "n", 0, pevo::VisitStart::Enter });
+        QFETCH(QString, output);
+        QFETCH(bool, refused);
+        recordOneVisit();
+        const QString path = m_dir->filePath(output);
+        writeAll(path, "[peVO]\r\n");
         std::fflush(stdout);
         const int saved = ::dup(STDOUT_FILENO);
-        QFile out(m_target);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        ::dup2(out.handle(), STDOUT_FILENO);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        ::dup2(file.handle(), STDOUT_FILENO);
         QString failure;
         try {
-            pevo::exportHistory(m_folder, QStringLiteral("-"));
+            pevo::exportHistory(m_folder, QStringLiteral("-"), kSeoul);
         } catch (const Error &error) {
             failure = error.message();
         }
         std::fflush(stdout);
         ::dup2(saved, STDOUT_FILENO);
         ::close(saved);
-        QCOMPARE(failure, QString());
-        QCOMPARE(readAll(m_target),
-            QByteArray("member_id,friend_tid,name,time,how\r\n"
-                       "1,2,n,1970-01-01T00:00:00.000Z,enter\r\n"));
+        if (refused) {
+            QVERIFY2(failure.contains(path), qPrintable(failure));
+            QCOMPARE(readAll(path), QByteArray("[peVO]\r\n"));
+        } else {
+            QCOMPARE(failure, QString());
+            QCOMPARE(readAll(path), "[peVO]\r\n" + kCsv);
+        }
     }
 
     void aTargetInAMissingFolderIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(
-            Error, pevo::exportHistory(m_folder, m_dir.filePath(QStringLiteral("none/out.csv"))));
+        const QString target = m_dir->filePath(QStringLiteral("none/out.csv"));
+        try {
+            pevo::exportHistory(m_folder, target);
+            QFAIL("an export went into a missing folder");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(target), error.what());
+        }
     }
 };
 

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
-using pevo::Visit;
+using pevo::FriendChange;
+using pevo::FriendChangeKind;
 using pevo::VisitRecorder;
 using pevo::VisitStart;
 using pevo::VisitSummary;
@@ -17,14 +19,19 @@ class VisitRecorderTest : public QObject {
 
     QTemporaryDir m_dir;
     QStringList m_reports;
+    qint64 m_now = 1797436800000;
 
     QString path() const { return m_dir.filePath(QStringLiteral("peVO-history.sqlite")); }
     VisitRecorder recorder()
     {
         return VisitRecorder(
-            m_dir.path(), [this](const QString &message) { m_reports << message; });
+            m_dir.path(), [this](const QString &message) { m_reports << message; },
+            [this] { return m_now; });
     }
-    static Visit visit(qint64 time) { return { "me", "12345678", "n", time, VisitStart::Random }; }
+    static bool visit(VisitRecorder &history)
+    {
+        return history.record("me", "12345678", "n", VisitStart::Random);
+    }
 
 private slots:
     void init()
@@ -33,12 +40,30 @@ private slots:
         QFile::remove(path());
     }
 
-    void recordsAndLooksUpWithoutReporting()
+    // Visits and a login's changes carry the clock's time.
+    void stampsWithItsClock()
     {
         auto history = recorder();
-        QVERIFY(history.record(visit(5)));
-        QVERIFY(history.record(visit(7)));
-        QCOMPARE(history.lookup("me", { "12345678" }).value("12345678"), (VisitSummary { 7, 2 }));
+        QCOMPARE(history.now(), m_now);
+        QVERIFY(visit(history));
+        m_now += 2000;
+        QVERIFY(history.record("me", "12345678", "n", VisitStart::Next));
+        QCOMPARE(
+            history.lookup("me", { "12345678" }).value("12345678"), (VisitSummary { m_now, 2 }));
+        QCOMPARE(history.lastVisitUtcMs("me"), m_now);
+        QCOMPARE(history.visitedSince("me", { "12345678", "1" }, m_now),
+            QSet<QByteArray> { "12345678" });
+        QCOMPARE(history.visitsNewestFirst("me", 10).visits.first().start, VisitStart::Next);
+        QCOMPARE(history.visitsPerDay("me", QDate(2026, 12, 17), 1, QTimeZone(9 * 3600)),
+            (QList<pevo::DayVisits> { { QDate(2026, 12, 17), 2 } }));
+
+        m_now += 60000;
+        QVERIFY(history.recordFriendChanges({ { "me", "1", FriendChangeKind::Joined, {}, "a", 0 },
+            { "me", "2", FriendChangeKind::Left, "b", {}, 5 } }));
+        const QList<FriendChange> changes = history.friendChanges("me");
+        QCOMPARE(changes.size(), 2);
+        for (const FriendChange &change : changes)
+            QCOMPARE(change.utcMs, m_now);
         QVERIFY(m_reports.isEmpty());
         QVERIFY(!history.hasFailed());
     }
@@ -52,31 +77,58 @@ private slots:
             file.write(garbage);
         }
         auto history = recorder();
-        QVERIFY(!history.record(visit(1)));
-        QVERIFY(!history.record(visit(2)));
+        QVERIFY(!visit(history));
+        QVERIFY(!visit(history));
         QVERIFY(history.lookup("me", { "12345678" }).isEmpty());
+        QVERIFY(history.visitedSince("me", { "12345678" }, 0).isEmpty());
+        QCOMPARE(history.lastVisitUtcMs("me"), std::nullopt);
+        QVERIFY(!history.recordFriendChanges({ { "me", "1", FriendChangeKind::Joined, {}, "a" } }));
+        QVERIFY(history.friendChanges("me").isEmpty());
         QCOMPARE(m_reports.size(), 1);
         QVERIFY2(m_reports.first().contains(path()), qPrintable(m_reports.first()));
+        QVERIFY2(m_reports.first().contains(QStringLiteral("손상되었습니다")),
+            qPrintable(m_reports.first()));
         QVERIFY(history.hasFailed());
         QFile file(path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
     }
 
+    void anotherUsersFileIsReportedOnceAndKept()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(::chown(QFile::encodeName(path()).constData(), 65534, 65534) == 0);
+        auto history = recorder();
+        QVERIFY(!visit(history));
+        QVERIFY(!visit(history));
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY2(m_reports.first().contains(QStringLiteral("다른 사용자의 파일")),
+            qPrintable(m_reports.first()));
+        QCOMPARE(QFileInfo(path()).size(), 0);
+    }
+
     void aLockIsReportedOnceAndLaterVisitsGetThrough()
     {
         auto history = recorder();
-        QVERIFY(history.record(visit(1)));
+        QVERIFY(visit(history));
         {
             RawDatabase other(path());
             other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            QVERIFY(!history.record(visit(2)));
-            QVERIFY(!history.record(visit(3)));
+            m_now += 1;
+            QVERIFY(!visit(history));
+            QVERIFY(!visit(history));
             other.exec(QStringLiteral("COMMIT"));
         }
         QCOMPARE(m_reports.size(), 1);
-        QVERIFY(history.record(visit(4)));
-        QCOMPARE(history.lookup("me", { "12345678" }).value("12345678"), (VisitSummary { 4, 2 }));
+        m_now += 1;
+        QVERIFY(visit(history));
+        QCOMPARE(
+            history.lookup("me", { "12345678" }).value("12345678"), (VisitSummary { m_now, 2 }));
         QCOMPARE(m_reports.size(), 1);
     }
 };

@@ -16,13 +16,13 @@ private slots:
         QTest::addColumn<QString>("text");
         const qint64 evening = 1797336180000; // 2026-12-15 12:03 UTC
         QTest::newRow("Seoul") << evening << 3 << QTimeZone(9 * 3600)
-                               << QStringLiteral("마지막 방문: 2026-12-15 21:03 · 3번째");
+                               << QStringLiteral("마지막 방문: 2026-12-15 21:03 · 방문 3회");
         QTest::newRow("UTC") << evening + 59999 << 1 << QTimeZone::utc()
-                             << QStringLiteral("마지막 방문: 2026-12-15 12:03 · 1번째");
+                             << QStringLiteral("마지막 방문: 2026-12-15 12:03 · 방문 1회");
         QTest::newRow("day before") << evening << 12 << QTimeZone(-13 * 3600)
-                                    << QStringLiteral("마지막 방문: 2026-12-14 23:03 · 12번째");
+                                    << QStringLiteral("마지막 방문: 2026-12-14 23:03 · 방문 12회");
         QTest::newRow("new year") << qint64(1798729200000) << 1000 << QTimeZone(9 * 3600)
-                                  << QStringLiteral("마지막 방문: 2027-01-01 00:00 · 1000번째");
+                                  << QStringLiteral("마지막 방문: 2027-01-01 00:00 · 방문 1000회");
     }
 
     void lastVisitInLocalTime()
@@ -40,7 +40,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("tooltip");
-        const QString visit = QStringLiteral("마지막 방문: 2026-12-15 21:03 · 2번째");
+        const QString visit = QStringLiteral("마지막 방문: 2026-12-15 21:03 · 방문 2회");
         QTest::newRow("neither") << QStringLiteral("a") << QStringLiteral("a") << 0 << QString();
         QTest::newRow("raw name only") << QStringLiteral("톰&amp;제리") << QStringLiteral("톰&제리")
                                        << 0 << QStringLiteral("톰&amp;제리");

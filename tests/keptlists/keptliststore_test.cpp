@@ -39,14 +39,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QList<QByteArray> tidsOf(const QList<FriendEntry> &entries)
-{
-    QList<QByteArray> tids;
-    for (const FriendEntry &entry : entries)
-        tids.append(entry.tid);
-    return tids;
-}
-
 // The two lists as the window names them, in a plain parent: no window.
 struct Lists {
     QWidget parent;

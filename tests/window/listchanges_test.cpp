@@ -27,7 +27,8 @@ const QByteArray kMe = "11111111";
 const QByteArray kTom = "44444444";
 const QByteArray kTomRaw = cp949::fromUnicode(QStringLiteral("톰&amp;제리(김톰)"));
 
-// One visit as the history's CSV gives it back.
+// One visit as the history's CSV gives it back, with the name as the page
+// wrote it.
 struct KeptVisit {
     QByteArray member;
     QByteArray tid;
@@ -99,15 +100,17 @@ class ListChangesTest : public WindowTest {
     {
         QBuffer csv;
         csv.open(QIODevice::WriteOnly);
-        VisitHistory::open(app->path(QString()))->exportCsv(&csv);
+        VisitHistory::open(app->path(QString()))->exportCsv(&csv, QTimeZone::systemTimeZone());
         QList<KeptVisit> visits;
         const QList<QByteArray> lines = csv.data().split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QList<QByteArray> fields = lines[i].trimmed().split(',');
-            if (fields.size() == 5)
-                visits.append({ fields[0], fields[1], QString::fromUtf8(fields[2]),
-                    QDateTime::fromString(QString::fromLatin1(fields[3]), Qt::ISODateWithMs),
-                    QString::fromLatin1(fields[4]) });
+            // The name as the page wrote it is the last field, in hex.
+            if (fields.size() == 6)
+                visits.append(
+                    { fields[0], fields[1], cp949::toUnicode(QByteArray::fromHex(fields[5])),
+                        QDateTime::fromString(QString::fromLatin1(fields[3]), Qt::ISODateWithMs),
+                        QString::fromLatin1(fields[4]) });
         }
         return visits;
     }
@@ -233,7 +236,7 @@ private slots:
         row = rowOf(*list, visited.tid);
         const QString shownTime = QDateTime::fromMSecsSinceEpoch(kept[0].time.toMSecsSinceEpoch())
                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        const QString lastVisit = QStringLiteral("마지막 방문: %1 · 1번째").arg(shownTime);
+        const QString lastVisit = QStringLiteral("마지막 방문: %1 · 방문 1회").arg(shownTime);
         const QString raw = cp949::toUnicode(visited.name);
         const QString shown = list->topLevelItem(row)->text(0);
         QCOMPARE(list->topLevelItem(row)->toolTip(0),
@@ -262,8 +265,8 @@ private slots:
             return form.ListView1->topLevelItem(rowOf(*form.ListView1, tid))->toolTip(0);
         };
         QCOMPARE(tooltip(kTom),
-            QStringLiteral("톰&amp;제리(김톰)\n마지막 방문: 2026-12-15 21:03 · 2번째"));
-        QCOMPARE(tooltip("22222222"), QStringLiteral("마지막 방문: 2026-03-01 09:05 · 1번째"));
+            QStringLiteral("톰&amp;제리(김톰)\n마지막 방문: 2026-12-15 21:03 · 방문 2회"));
+        QCOMPARE(tooltip("22222222"), QStringLiteral("마지막 방문: 2026-03-01 09:05 · 방문 1회"));
         QCOMPARE(tooltip("33333333"), QString());
         QVERIFY(app->errors.isEmpty());
     }
