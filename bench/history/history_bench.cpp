@@ -3,6 +3,7 @@
 // friends and for one row. The history is built in a temporary folder, in
 // one transaction.
 
+#include "bench/brief.h"
 #include "history/visithistory.h"
 #include "platform/codepage.h"
 
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr int kStored = 1000000;
-constexpr int kFriends = 10000;
-constexpr int kRecords = 1000;
-constexpr int kLookups = 11;
+const int kStored = pevo::bench::sized(1000000, 1000);
+const int kFriends = pevo::bench::sized(10000, 100);
+const int kRecords = pevo::bench::sized(1000, 3);
+const int kLookups = pevo::bench::sized(11, 1);
 const QByteArray kMember = QByteArrayLiteral("20061004");
 
 QByteArray tidOf(int i)

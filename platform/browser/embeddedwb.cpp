@@ -166,6 +166,7 @@ ScriptDialogAnswer EmbeddedWB::scriptDialog(const ScriptDialog &dialog)
                 },
                 Qt::QueuedConnection);
         }
+        holdScriptDialog(m_page, m_openDialog);
         return {};
     }
     return showScriptDialog ? showScriptDialog(dialog) : ScriptDialogAnswer {};

@@ -3,8 +3,22 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWebEnginePage>
+#include <csignal>
 
 namespace pevo {
+namespace {
+
+// The answer would wake the page's script for its next dialog, and the new
+// page would wait behind it for ever. The engine starts a new renderer for
+// the page that was asked for.
+void endRenderer(const QWebEnginePage &page)
+{
+    if (page.renderProcessPid() > 0)
+        ::kill(static_cast<pid_t>(page.renderProcessPid()), SIGKILL);
+}
+
+} // namespace
 
 ScriptDialogAnswer showScriptDialogBox(
     QWidget *parent, const ScriptDialog &dialog, QPointer<QDialog> &open)
@@ -52,6 +66,24 @@ ScriptDialogAnswer showScriptDialogBox(
     if (shown)
         shown->deleteLater();
     return answer;
+}
+
+void holdScriptDialog(QWebEnginePage *page, QPointer<QDialog> &open)
+{
+    QDialog standIn;
+    QPointer<QDialog> previous = open;
+    open = &standIn;
+    QEventLoop loop;
+    QObject::connect(&standIn, &QDialog::finished, &loop, &QEventLoop::quit);
+    // At once, not once this wait returns: whatever asked for the next page
+    // may wait for it in a loop of its own, above this one.
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, [page, &loop] {
+        endRenderer(*page);
+        loop.quit();
+    });
+    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    open = previous;
 }
 
 } // namespace pevo
