@@ -54,11 +54,15 @@ ScriptDialogAnswer showScriptDialogBox(
 // Leaves a dialog of page's past the limit unanswered: its script waits
 // without using the processor, where an answer would let a page that asks
 // in a loop ask again at once for ever, its renderer too busy to ever take
-// the next page. The wait ends when the page starts loading another page
-// (a navigation of the program's or the user's); the page, which cannot
-// leave the dialog by itself, then has its renderer ended so that the next
-// page loads in a new one. open holds a stand-in for the dialog meanwhile,
+// the next page. The engine starts no navigation of the page's while it
+// waits, so whatever asks for the next page first calls
+// releaseHeldScriptDialog. open holds a stand-in for the dialog meanwhile,
 // so that whoever closes the window ends the wait as it closes a box.
 void holdScriptDialog(QWebEnginePage *page, QPointer<QDialog> &open);
+
+// When open is a held dialog of page's: ends page's renderer, which cannot
+// leave the dialog by itself, and the wait, so that the next page loads in
+// a new renderer. Nothing otherwise.
+void releaseHeldScriptDialog(QWebEnginePage &page, const QPointer<QDialog> &open);
 
 } // namespace pevo

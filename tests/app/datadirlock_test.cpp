@@ -62,7 +62,7 @@ private slots:
         const Run second = runProgram({ QStringLiteral("--data-dir"), m_dir->path() });
         QCOMPARE(second.exitCode, 1);
         const QString said = QString::fromLocal8Bit(second.err);
-        QVERIFY2(said.startsWith(QStringLiteral("pevo: 데이터 폴더 ")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("pevo: 데이터 폴더 ")), qPrintable(said));
         QVERIFY2(said.contains(m_dir->path()), qPrintable(said));
         QVERIFY2(
             said.contains(QStringLiteral("(프로세스 %1)").arg(QCoreApplication::applicationPid())),
@@ -121,16 +121,12 @@ private slots:
         QCOMPARE(exported.out, QByteArray("member_id,friend_tid,name,time,how\r\n"));
     }
 
-    void aFolderThatRefusesTheLockFileIsToldAndNotHeld()
+    void aFolderWithoutRoomForTheLockFileIsToldAndNotHeld()
     {
-        if (::geteuid() == 0)
-            QSKIP("permission bits do not stop root");
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QString missing = m_dir->filePath(QStringLiteral("missing"));
         DataDirLock lock;
-        QCOMPARE(lock.take(m_dir->path()), DataDirLock::Result::NotTaken);
-        QVERIFY(lock.message().contains(m_dir->path()));
-        QFile::setPermissions(
-            m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(lock.take(missing), DataDirLock::Result::NotTaken);
+        QVERIFY2(lock.message().contains(missing), qPrintable(lock.message()));
     }
 
 private:

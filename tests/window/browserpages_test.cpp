@@ -207,29 +207,39 @@ private slots:
             ++shown;
             return ScriptDialogAnswer { true, QString() };
         };
+        const QString miniHomePage
+            = miniHome("/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub=");
         int shownWhenLeft = -1;
         const UserAfterTheLimit user(*app, [&] {
             shownWhenLeft = shown;
             if (reload)
                 form.EmbeddedWB1->reload();
             else
-                form.EmbeddedWB1->Navigate(
-                    miniHome("/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub="));
+                form.EmbeddedWB1->Navigate(miniHomePage);
         });
+        // Reloaded, the page asks again, and waits again for the next page.
+        int shownWhenReloaded = -1;
+        QTimer again;
+        connect(&again, &QTimer::timeout, [&] {
+            if (shownWhenReloaded >= 0 || shown < 2 * ScriptDialogLimit::kDialogsPerLoad)
+                return;
+            shownWhenReloaded = shown;
+            form.EmbeddedWB1->Navigate(miniHomePage);
+        });
+        if (reload)
+            again.start(500);
         form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=forever&kind=") + kind);
         PEVO_TRY_VERIFY(user.acted, 20000);
         QCOMPARE(shownWhenLeft, ScriptDialogLimit::kDialogsPerLoad);
         if (reload) {
-            // Loaded again, it asks again.
-            PEVO_TRY_COMPARE(shown, 2 * ScriptDialogLimit::kDialogsPerLoad, 20000);
-            QCOMPARE(form.EmbeddedWB1->page()->title(), QStringLiteral("물어보는 미니홈피"));
-        } else {
-            QVERIFY(waitForPage(form));
-            QCOMPARE(form.EmbeddedWB1->lastNavigation().outcome, NavigationResult::Succeeded);
-            PEVO_TRY_COMPARE(form.EmbeddedWB1->page()->title(),
-                QStringLiteral("나로그인(김로그)님의 미니홈피"), 10000);
-            QCOMPARE(shown, ScriptDialogLimit::kDialogsPerLoad);
+            PEVO_TRY_VERIFY(shownWhenReloaded >= 0, 20000);
+            QCOMPARE(shownWhenReloaded, 2 * ScriptDialogLimit::kDialogsPerLoad);
         }
+        QVERIFY(waitForPage(form));
+        QCOMPARE(form.EmbeddedWB1->lastNavigation().outcome, NavigationResult::Succeeded);
+        PEVO_TRY_COMPARE(form.EmbeddedWB1->page()->title(),
+            QStringLiteral("테스터(김테스트)님의 미니홈피"), 10000);
+        QCOMPARE(shown, (reload ? 2 : 1) * ScriptDialogLimit::kDialogsPerLoad);
     }
 
     void theBoxesGiveTheUsersAnswer_data()

@@ -55,13 +55,6 @@ void PrintTo(const Pair &pair, std::ostream *out)
     *out << pair.friends.size() << " + " << pair.visited.size() << " bytes";
 }
 
-void PrintTo(Outcome outcome, std::ostream *out)
-{
-    *out << (outcome == Outcome::Nothing   ? "Nothing"
-            : outcome == Outcome::Finished ? "Finished"
-                                           : "RolledBack");
-}
-
 // The pair saved before and the pair being saved, each read back whole.
 const ListDescription kOldFriends = withRows(friendList(), 3);
 const ListDescription kOldVisited = withRows(visitedList(), 1);
