@@ -1,11 +1,13 @@
 #include "app/commandline.h"
 #include "app/datadir.h"
+#include "app/datadirlock.h"
 #include "app/programsetup.h"
 #include "app/quitsignals.h"
 #include "app/standin.h"
 #include "history/historyexport.h"
 #include "platform/error.h"
 #include "site/endpoints.h"
+#include "window/errorbox.h"
 #include "window/mainwindow.h"
 #include "window/visitlog.h"
 
@@ -100,6 +102,21 @@ int main(int argc, char *argv[])
     const QString openFolder = pevo::openDataDirWarning(QDir::currentPath());
     if (!openFolder.isEmpty())
         print(stderr, QStringLiteral("pevo: %1\n").arg(openFolder));
+    // Held until the program ends, after the window has saved its lists.
+    pevo::DataDirLock lock;
+    switch (lock.take(QDir::currentPath())) {
+    case pevo::DataDirLock::Result::Taken:
+        break;
+    case pevo::DataDirLock::Result::InUse:
+        // Started from the desktop menu, nobody reads the standard error.
+        if (options.desktop)
+            pevo::showErrorBox(nullptr, lock.message());
+        return failed(lock.message(), 1);
+    case pevo::DataDirLock::Result::NotTaken:
+        // A folder the program may only write files of in place still works.
+        print(stderr, QStringLiteral("pevo: %1\n").arg(lock.message()));
+        break;
+    }
 
     const pevo::Endpoints endpoints = pevo::Endpoints::fromBuild();
     // Declared before the window, so it stops after the window has gone.

@@ -8,6 +8,7 @@
 #include "site/textops.h"
 #include "storage/listfile.h"
 #include "storage/listfile_names.h"
+#include "storage/listfile_recovery.h"
 #include "storage/setaside.h"
 
 #include <QDir>
@@ -112,6 +113,18 @@ KeptListOpening KeptListStore::open(const QByteArray &memberId)
         return opening;
     opening.examined = true;
     m_examined = true;
+    // A save killed between its renames is finished or rolled back first, so
+    // that the two files read are a pair saved together.
+    try {
+        recoverListFilePair(opening.friends.path, opening.visited.path);
+    } catch (const Error &undecided) {
+        for (KeptFile *file : { &opening.friends, &opening.visited }) {
+            file->state = KeptFile::State::Unavailable;
+            file->problem = undecided.message();
+        }
+        m_writesBlocked = true;
+        return opening;
+    }
     opening.friends = readInto(m_friends, opening.friends.path);
     opening.visited = readInto(m_visited, opening.visited.path);
     m_fromFiles = opening.anyRead();

@@ -3,14 +3,17 @@
 #include "platform/savetarget.h"
 #include "platform/systemerror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pevo {
 
@@ -31,12 +34,26 @@ QString folderOf(const QString &path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// A hidden name beside target; the caller tries again while it is taken.
-QString besideName(const QString &target, const char *kind)
+constexpr char kNewKind[] = ".new-";
+constexpr char kOldKind[] = ".old-";
+
+AtomicWriteProbe &probe()
+{
+    static AtomicWriteProbe current;
+    return current;
+}
+
+void step()
+{
+    if (probe())
+        probe()();
+}
+
+// A hidden name beside target (see SaveLeftover).
+QString besideName(const QString &target, const char *kind, const QString &token)
 {
     const qsizetype slash = target.lastIndexOf(u'/');
-    return target.left(slash + 1) + u'.' + target.mid(slash + 1) + QLatin1String(kind)
-        + QString::number(QRandomGenerator::global()->generate(), 36);
+    return target.left(slash + 1) + u'.' + target.mid(slash + 1) + QLatin1String(kind) + token;
 }
 
 bool writeAll(int fd, const QByteArray &content)
@@ -66,6 +83,7 @@ struct Pending {
     int fd = -1;
     QString temporary; // empty when the file is written in place
     bool existed = false;
+    mode_t mode = 0600; // of the new file
     // The old file, kept under another name until the whole set is in place.
     QString backup;
     // A second name of the old file, which stays in place; otherwise the old
@@ -104,9 +122,8 @@ AtomicWriteResult failure(Step step, int code, qsizetype index)
     return { step, systemErrorText(code), index };
 }
 
-// Opens the file that will take the target's place, or with the fallback the
-// target itself. Nothing visible changes yet.
-AtomicWriteResult open(
+// Finds the file a save replaces and whether it may. Nothing changes yet.
+AtomicWriteResult resolve(
     Pending &file, const QString &path, qsizetype index, const AtomicWriteOptions &options)
 {
     const SaveTarget target = saveTargetOf(path);
@@ -116,26 +133,52 @@ AtomicWriteResult open(
 
     struct stat old { };
     file.existed = ::stat(nativeName(file.target).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t mode = file.existed && !options.ownerOnly ? (old.st_mode & 0777) : 0600;
+    file.mode = file.existed && !options.ownerOnly ? (old.st_mode & 0777) : 0600;
     // A read-only file stays as it is, as it would if it were written in
     // place, although its folder would let it be replaced.
     if (file.existed
         && ::faccessat(AT_FDCWD, nativeName(file.target).constData(), W_OK, AT_EACCESS) != 0)
         return failure(Step::Create, errno, index);
+    return {};
+}
 
+bool taken(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(nativeName(path).constData(), &info) == 0 || errno != ENOENT;
+}
+
+// One token for the whole set, free beside every file of it, so that what a
+// killed save leaves tells which files belong together.
+QString freeToken(PendingSet &pending)
+{
+    QString token;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = besideName(file.target, ".new-");
-        // Created with mode 0600: the content is never readable by others,
-        // not even while it is being written.
-        file.fd = ::open(nativeName(name).constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file.fd >= 0) {
-            file.temporary = name;
-            break;
+        token = QString::number(QRandomGenerator::global()->generate(), 36);
+        bool free = true;
+        for (qsizetype i = 0; i < pending.size() && free; ++i) {
+            free = !taken(besideName(pending[i].target, kNewKind, token))
+                && !taken(besideName(pending[i].target, kOldKind, token));
         }
-        if (errno != EEXIST)
+        if (free)
             break;
     }
+    return token;
+}
+
+// Opens the file that will take the target's place, or with the fallback the
+// target itself. Nothing visible changes yet.
+AtomicWriteResult open(
+    Pending &file, const QString &token, qsizetype index, const AtomicWriteOptions &options)
+{
+    const QString name = besideName(file.target, kNewKind, token);
+    step();
+    // Created with mode 0600: the content is never readable by others, not
+    // even while it is being written.
+    file.fd = ::open(
+        nativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file.fd >= 0)
+        file.temporary = name;
     if (file.fd < 0) {
         const int code = errno;
         if (code != EACCES || !options.directWriteFallback || !file.existed)
@@ -149,7 +192,7 @@ AtomicWriteResult open(
             return failure(Step::Create, errno, index);
         return {};
     }
-    if (mode != 0600 && ::fchmod(file.fd, mode) != 0)
+    if (file.mode != 0600 && ::fchmod(file.fd, file.mode) != 0)
         return failure(Step::Create, errno, index);
     return {};
 }
@@ -167,26 +210,23 @@ bool writeInPlace(int fd, const QByteArray &content)
 
 // Keeps the old file under a second name while the new one takes its place.
 // Where the file system has no hard links the old file is moved aside.
-bool keepOld(Pending &file)
+bool keepOld(Pending &file, const QString &token)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = besideName(file.target, ".old-");
-        if (::link(nativeName(file.target).constData(), nativeName(name).constData()) == 0) {
-            file.backup = name;
-            file.backupIsLink = true;
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
-        if (::rename(nativeName(file.target).constData(), nativeName(name).constData()) == 0) {
-            file.backup = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
+    const QString name = besideName(file.target, kOldKind, token);
+    step();
+    if (::link(nativeName(file.target).constData(), nativeName(name).constData()) == 0) {
+        file.backup = name;
+        file.backupIsLink = true;
+        return true;
     }
-    errno = EEXIST;
-    return false;
+    // The name was free when the token was chosen: one that is taken now
+    // is never replaced.
+    if (errno == EEXIST || taken(name))
+        return false;
+    if (::rename(nativeName(file.target).constData(), nativeName(name).constData()) != 0)
+        return false;
+    file.backup = name;
+    return true;
 }
 
 // Puts back what was there before. Best effort: the caller reports the
@@ -223,10 +263,19 @@ AtomicWriteResult atomicWriteAll(const QList<FileContent> &files, const AtomicWr
 {
     PendingSet pending(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const AtomicWriteResult opened = open(pending[i], files[i].path, i, options);
+        const AtomicWriteResult resolved = resolve(pending[i], files[i].path, i, options);
+        if (!resolved.ok())
+            return resolved;
+    }
+    const QString token = freeToken(pending);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const AtomicWriteResult opened = open(pending[i], token, i, options);
         if (!opened.ok())
             return opened;
-        if (!pending[i].temporary.isEmpty() && !writeSynced(pending[i].fd, files[i].content))
+        if (pending[i].temporary.isEmpty())
+            continue;
+        step();
+        if (!writeSynced(pending[i].fd, files[i].content))
             return failure(Step::Write, errno, i);
     }
 
@@ -241,6 +290,7 @@ AtomicWriteResult atomicWriteAll(const QList<FileContent> &files, const AtomicWr
     for (qsizetype i = 0; i < pending.size(); ++i) {
         Pending &file = pending[i];
         if (file.temporary.isEmpty()) {
+            step();
             if (!writeInPlace(file.fd, files[i].content)) {
                 const int code = errno;
                 undo(i);
@@ -249,11 +299,12 @@ AtomicWriteResult atomicWriteAll(const QList<FileContent> &files, const AtomicWr
             continue;
         }
         const bool last = i == pending.size() - 1;
-        if (file.existed && !last && !keepOld(file)) {
+        if (file.existed && !last && !keepOld(file, token)) {
             const int code = errno;
             undo(i);
             return failure(Step::Replace, code, i);
         }
+        step();
         if (::rename(nativeName(file.temporary).constData(), nativeName(file.target).constData())
             != 0) {
             const int code = errno;
@@ -269,13 +320,52 @@ AtomicWriteResult atomicWriteAll(const QList<FileContent> &files, const AtomicWr
 
     QSet<QString> folders;
     for (qsizetype i = 0; i < pending.size(); ++i) {
-        if (!pending[i].backup.isEmpty())
+        if (!pending[i].backup.isEmpty()) {
+            step();
             ::unlink(nativeName(pending[i].backup).constData());
+        }
         folders.insert(folderOf(pending[i].target));
     }
     for (const QString &folder : folders)
         syncFolder(folder);
     return {};
+}
+
+QList<SaveLeftover> saveLeftoversOf(const QString &target)
+{
+    static const QRegularExpression token(QStringLiteral("^[0-9a-z]+$"));
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = folderOf(target);
+    const QString name = u'.' + target.mid(slash + 1);
+    QList<SaveLeftover> leftovers;
+    const QStringList entries
+        = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(name))
+            continue;
+        const QStringView rest = QStringView(entry).mid(name.size());
+        SaveLeftover leftover;
+        if (rest.startsWith(QLatin1String(kNewKind)))
+            leftover.kind = SaveLeftover::Kind::New;
+        else if (rest.startsWith(QLatin1String(kOldKind)))
+            leftover.kind = SaveLeftover::Kind::Old;
+        else
+            continue;
+        leftover.token = rest.mid(qsizetype(sizeof kNewKind) - 1).toString();
+        leftover.path = target.left(slash + 1) + entry;
+        struct stat info { };
+        if (!token.match(leftover.token).hasMatch()
+            || ::lstat(nativeName(leftover.path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        leftovers.append(leftover);
+    }
+    return leftovers;
+}
+
+AtomicWriteProbe setAtomicWriteProbe(AtomicWriteProbe replacement)
+{
+    return std::exchange(probe(), std::move(replacement));
 }
 
 } // namespace pevo

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace pevo {
 
@@ -46,9 +47,37 @@ AtomicWriteResult atomicWrite(
 // The same for a set of files replaced as one: every new file is written
 // whole before any takes its place, and if one cannot take its place the
 // files already replaced get their old content back (or are removed again
-// when they are new). Only a power loss in the middle of the renames can
-// leave some replaced and some not.
+// when they are new). They take their places in the order given, so a
+// process killed in the middle of the renames leaves the story in hidden
+// files beside the targets (see SaveLeftover), for the next start to finish
+// or roll back.
 AtomicWriteResult atomicWriteAll(
     const QList<FileContent> &files, const AtomicWriteOptions &options = {});
+
+// What a save leaves beside a file while it is under way, and for good when
+// the process is killed: ".<name>.new-<token>", the new content, and for
+// every file of a set but the last one that existed, ".<name>.old-<token>",
+// a second name of the old file (or the old file itself, moved aside, where
+// the file system has no hard links) while the set takes its place. The
+// files of one set share the token. A ".new-" file is whole once any file
+// of its set has an ".old-" one.
+struct SaveLeftover {
+    enum class Kind { New, Old };
+    Kind kind;
+    QString path;
+    QString token;
+};
+
+// The leftovers beside target (the file a save replaces, see saveTargetOf):
+// regular files of the user's own with a well-formed token; nothing else is
+// ever taken for one.
+QList<SaveLeftover> saveLeftoversOf(const QString &target);
+
+// For tests: called before each change a save makes on disk (a temporary
+// file created or written, an old file kept, a file replaced, a kept file
+// removed), so that a test can stop the save at any step. Returns the
+// probe it replaces.
+using AtomicWriteProbe = std::function<void()>;
+AtomicWriteProbe setAtomicWriteProbe(AtomicWriteProbe probe);
 
 } // namespace pevo

@@ -5,7 +5,9 @@
 # installed entry and metadata; dpkg-dev and file let CPack work out the
 # package's dependencies; libqt6webengine6-data holds the engine's
 # Korean texts and qt6-translations-l10n its Korean menu; libqt6sql6-sqlite is the driver the visit history is
-# kept with; xvfb, xdotool and imagemagick make the README's screenshot.
+# kept with; xvfb, xdotool and imagemagick make the README's screenshot;
+# clang-format checks the sources' formatting (scripts/check-format.sh) and
+# python3 runs the start-up pairing bench.
 set -euo pipefail
 
 packages=(
@@ -18,6 +20,7 @@ packages=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libqt6webengine6-data qt6-translations-l10n libqt6sql6-sqlite
   xvfb xdotool imagemagick
+  clang-format python3
 )
 
 missing=()

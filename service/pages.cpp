@@ -239,8 +239,9 @@ std::string echo(std::string_view memo)
     return document("방명록", "<p id=\"memo\">" + htmlEscape(memo) + "</p>\n");
 }
 
-std::string dialogLoop(std::string_view kind, int count)
+std::string dialogLoop(std::string_view kind, std::optional<int> count)
 {
+    const std::string condition = count ? "i < " + std::to_string(*count) : std::string();
     std::string ask = "alert(\"" + std::string(kind) + " \" + i)";
     if (kind == "confirm")
         ask = "if (confirm(\"confirm \" + i)) ++yes";
@@ -251,8 +252,8 @@ std::string dialogLoop(std::string_view kind, int count)
         "<script>\n"
         "window.addEventListener(\"load\", function () { setTimeout(function () {\n"
         "  var yes = 0;\n"
-        "  for (var i = 0; i < "
-            + std::to_string(count) + "; ++i) { " + ask
+        "  for (var i = 0; "
+            + condition + "; ++i) { " + ask
             + "; }\n"
               "  document.getElementById(\"state\").textContent = \"done\";\n"
               "  fetch(\"/pims/main/played.asp?dialogs="

@@ -2,6 +2,7 @@
 
 #include "service/members.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,8 @@ std::string popupKinds();
 // Shows the posted memo field (#memo).
 std::string echo(std::string_view memo);
 // Once loaded, asks count times with alert, confirm or prompt (kind), then
-// reports dialogs=KIND&yes=N, N the dialogs answered with OK.
-std::string dialogLoop(std::string_view kind, int count);
+// reports dialogs=KIND&yes=N, N the dialogs answered with OK. Without a
+// count it asks for ever, as a hostile page would.
+std::string dialogLoop(std::string_view kind, std::optional<int> count);
 
 } // namespace pevo::service::pages

@@ -3,6 +3,8 @@
 #include "service/euckr.h"
 #include "service/pages.h"
 
+#include <cstdlib>
+
 namespace pevo::service {
 
 namespace {
@@ -150,7 +152,14 @@ void Routes::installBrowserTrials(httplib::Server &server)
             std::string kind = request.get_param_value("kind");
             if (kind != "confirm" && kind != "prompt")
                 kind = "alert";
-            sendPage(response, pages::dialogLoop(kind, 20));
+            // count=N (1 to 100) or count=forever; 20 by default.
+            const std::string count = request.get_param_value("count");
+            std::optional<int> times = 20;
+            if (count == "forever")
+                times = std::nullopt;
+            else if (const int n = std::atoi(count.c_str()); n >= 1 && n <= 100)
+                times = n;
+            sendPage(response, pages::dialogLoop(kind, times));
         });
 }
 

@@ -57,6 +57,13 @@ std::optional<WindowGeometry> readGeometry(const IniFile &file)
             return std::nullopt;
         numbers[i] = *n;
     }
+    // Within what a widget may measure (the toolkit's QWIDGETSIZE_MAX), so
+    // that the edges, and the frame around them, are still coordinates.
+    constexpr int kLargest = (1 << 24) - 1;
+    for (const int n : numbers) {
+        if (n < -kLargest || n > kLargest)
+            return std::nullopt;
+    }
     if (numbers[2] <= 0 || numbers[3] <= 0)
         return std::nullopt;
     WindowGeometry geometry;

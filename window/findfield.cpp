@@ -31,6 +31,7 @@ void FindField::openOver(ListView *list)
             filterFriendRows(m_list, {});
         }
         m_list = list;
+        m_watched = list;
         m_list->installEventFilter(this);
     }
     place();
@@ -151,7 +152,7 @@ void FindField::keyPressEvent(QKeyEvent *event)
 
 bool FindField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == m_watched && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         place();
     return QLineEdit::eventFilter(watched, event);
 }

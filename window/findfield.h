@@ -39,6 +39,9 @@ private:
     void selectRow(int row);
 
     QPointer<ListView> m_list;
+    // The same list as a QObject, for the filter: while the list is being
+    // destroyed it is no longer a ListView, and it still sends events.
+    QPointer<QObject> m_watched;
 };
 
 } // namespace pevo

@@ -3,6 +3,7 @@
 // memory. Each run is a fresh process against the stand-in service; the
 // medians of several runs are printed.
 #include "app/programsetup.h"
+#include "bench/brief.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 #include "window/mainwindow.h"
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
         return 1;
     const QByteArray &portal = service.portal;
 
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : pevo::bench::sized(7, 1);
     std::vector<double> shown, complete, peak;
     for (int i = 0; i < runs; ++i) {
         QProcess child;

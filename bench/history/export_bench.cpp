@@ -3,6 +3,7 @@
 // temporary folder; the export then runs in a process of its own (this
 // program again, with --export FOLDER FILE), so that its peak is its own.
 
+#include "bench/brief.h"
 #include "bench/history/benchhistory.h"
 #include "history/historyexport.h"
 #include "platform/error.h"
@@ -17,8 +18,8 @@ using namespace pevo::bench;
 
 namespace {
 
-constexpr int kStored = 2000000;
-constexpr int kFriends = 10000;
+const int kStored = pevo::bench::sized(2000000, 1000);
+const int kFriends = pevo::bench::sized(10000, 100);
 
 // The process's peak resident memory in KiB since it started this program.
 // Not getrusage: Linux carries the peak of the forked copy of the parent

@@ -5,6 +5,7 @@
 // that the goals are about: one visit, and one login at 10,000 friends. The
 // history is built in a temporary folder, in one transaction.
 
+#include "bench/brief.h"
 #include "bench/history/benchhistory.h"
 
 #include <QCoreApplication>
@@ -14,13 +15,13 @@ using namespace pevo::bench;
 
 namespace {
 
-constexpr int kStored = 1000000;
-constexpr int kFriends = 10000;
-constexpr int kRecords = 1000;
-constexpr int kRounds = 21;
+const int kStored = pevo::bench::sized(1000000, 1000);
+const int kFriends = pevo::bench::sized(10000, 100);
+const int kRecords = pevo::bench::sized(1000, 3);
+const int kRounds = pevo::bench::sized(21, 1);
 constexpr int kChanges = 300;
 // "Today" began this many visits (seconds) before the last one.
-constexpr int kToday = 10000;
+const int kToday = pevo::bench::sized(10000, 100);
 
 } // namespace
 

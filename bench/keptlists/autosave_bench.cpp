@@ -1,6 +1,7 @@
 // What keeping every visit at once costs: one coalesced save of both lists
 // with 10,000 rows each, and how many writes a steady run of visits makes.
 
+#include "bench/brief.h"
 #include "bench/lists/benchlists.h"
 #include "keptlists/listautosave.h"
 #include "keptlists/listviewfile.h"
@@ -31,9 +32,10 @@ int main(int argc, char **argv)
     bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QRandomGenerator random(49);
-    bench::BenchLists lists(random, 20000, bench::BenchLists::Full::Friends);
+    const int rows = bench::sized(10000, 100);
+    bench::BenchLists lists(random, 2 * rows, bench::BenchLists::Full::Friends);
     // Half of them visited: both lists hold 10,000 rows.
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < rows; ++i)
         lists.lists->ListChange(0, "L2R");
     QTemporaryDir dir;
     const QString friends = dir.filePath(QStringLiteral("peVO1.dat"));
@@ -41,7 +43,8 @@ int main(int argc, char **argv)
     const auto save = [&] { saveListViewPair(*lists.friends, friends, *lists.visited, visited); };
 
     std::vector<double> saves;
-    for (int i = 0; i < 21; ++i) {
+    const int saveRuns = bench::sized(21, 1);
+    for (int i = 0; i < saveRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
         save();
@@ -69,7 +72,7 @@ int main(int argc, char **argv)
     QTimer visit;
     QObject::connect(&visit, &QTimer::timeout, [&] {
         lists.lists->ListChange(0, "L2R");
-        if (++visits == 100)
+        if (++visits == bench::sized(100, 3))
             visit.stop();
     });
     QElapsedTimer run;

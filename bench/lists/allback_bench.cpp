@@ -1,6 +1,7 @@
 // Time to send a long visited list back with the all-back action, sorting
 // included. Prints one line per run and the median.
 
+#include "bench/brief.h"
 #include "bench/lists/benchlists.h"
 
 #include <QApplication>
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kRuns = 7;
+const int kRows = pevo::bench::sized(10000, 200);
+const int kRuns = pevo::bench::sized(7, 1);
 
 struct Result {
     double handlerMs;

@@ -2,6 +2,7 @@
 // alone, and the matching with the rows hidden and the list repainted.
 // Prints the median and the slowest of the keystrokes of a few queries.
 
+#include "bench/brief.h"
 #include "bench/lists/benchlists.h"
 #include "lists/friendfilter.h"
 #include "lists/listview.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kRounds = 5;
+const int kRows = pevo::bench::sized(10000, 200);
+const int kRounds = pevo::bench::sized(5, 1);
 
 void print(const char *what, std::vector<double> ms)
 {

@@ -3,6 +3,7 @@
 // for a visit's move and for all-back with its sort. Prints
 // the median and the slowest of several changes.
 
+#include "bench/brief.h"
 #include "bench/lists/benchlists.h"
 #include "lists/listundo.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kChanges = 21;
+const int kRows = pevo::bench::sized(10000, 200);
+const int kChanges = pevo::bench::sized(21, 1);
 
 struct Figures {
     std::vector<double> recordMs;

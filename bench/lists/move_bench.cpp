@@ -3,6 +3,7 @@
 // for the handler alone and with the repaint that follows. Prints the median
 // and the slowest of many moves per operation.
 
+#include "bench/brief.h"
 #include "bench/lists/benchlists.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kMoves = 41;
+const int kRows = pevo::bench::sized(10000, 200);
+const int kMoves = pevo::bench::sized(41, 1);
 
 // The two lists as the window lays them out, the friend list full.
 struct Lists : pevo::bench::BenchLists {

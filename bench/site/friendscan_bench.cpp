@@ -1,6 +1,7 @@
 // Times the friend-page scan on generated friend pages against the
 // step-by-step delete-from-the-front scan and against one memmem pass over the page.
 
+#include "bench/brief.h"
 #include "platform/codepage.h"
 #include "site/friendscan.h"
 #include "site/textops.h"
@@ -73,6 +74,7 @@ void removeByCopying(QByteArray &text, int index, int count)
 // caller's cost, not the scan's.
 template <typename F> double medianMicroseconds(int runs, F &&f)
 {
+    runs = pevo::bench::sized(runs, 1);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
@@ -100,7 +102,7 @@ int main()
         std::strlen(absent));
     std::printf("%7s %8s %8s %9s %7s %10s %7s %8s %7s\n", "entries", "bytes", "scan", "literal",
         "x scan", "copying", "x scan", "memmem", "scan/mm");
-    for (const int entries : { 100, 1000, 10000 }) {
+    for (const int entries : { 100, 1000, pevo::bench::sized(10000, 100) }) {
         const QByteArray page = friendPage(entries, rng);
         const QList<pevo::FriendEntry> rows = pevo::scanFriendPage(page);
         if (rows.size() != entries || rows != literalFriendScan(page)

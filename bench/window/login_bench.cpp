@@ -6,6 +6,7 @@
 //
 // usage: login_bench [RUNS]   (default 3; a third as many at 100,000 friends)
 #include "app/eventdispatcher.h"
+#include "bench/brief.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
 #include "site/addresses.h"
@@ -34,7 +35,10 @@ using pevo::bench::median;
 using pevo::bench::peakRssKiB;
 using pevo::bench::runUntil;
 
-const int kSizes[] = { 10, 1000, 10000, 100000 };
+// The largest takes the engine about a minute: not in a brief run.
+const std::vector<int> kSizes = pevo::bench::briefRun()
+    ? std::vector<int> { 10, 1000, 10000 }
+    : std::vector<int> { 10, 1000, 10000, 100000 };
 const char kPassword[] = "bulk1234";
 constexpr int kTimeoutMs = 180000;
 
@@ -198,7 +202,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : pevo::bench::sized(3, 1);
     // A login with 100,000 friends takes the engine about a minute.
     const int largestRuns = std::max(1, runs / 3);
 

@@ -24,6 +24,15 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
+void BrowserPage::triggerAction(WebAction action, bool checked)
+{
+    // The history's moves and reloads are the next page too, and a held
+    // dialog would keep them from starting.
+    if (action == Back || action == Forward || action == Reload || action == ReloadAndBypassCache)
+        releaseHeldScriptDialog(*this, m_control->m_openDialog);
+    QWebEnginePage::triggerAction(action, checked);
+}
+
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     const QString &message, int lineNumber, const QString &sourceId)
 {

@@ -13,6 +13,8 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile *profile, EmbeddedWB *control);
 
+    void triggerAction(WebAction action, bool checked = false) override;
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

@@ -166,6 +166,7 @@ ScriptDialogAnswer EmbeddedWB::scriptDialog(const ScriptDialog &dialog)
                 },
                 Qt::QueuedConnection);
         }
+        holdScriptDialog(m_page, m_openDialog);
         return {};
     }
     return showScriptDialog ? showScriptDialog(dialog) : ScriptDialogAnswer {};
@@ -176,6 +177,7 @@ void EmbeddedWB::Navigate(const QString &url)
     const QUrl address(url);
     if (!address.isValid() || address.isRelative())
         throw Error(QStringLiteral("잘못된 주소입니다: %1").arg(url));
+    releaseHeldScriptDialog(*m_page, m_openDialog);
     const bool loading = ReadyState() != READYSTATE_COMPLETE;
     // A move within the page now shown loads nothing: the engine reports no
     // load for it, so it is complete at once.

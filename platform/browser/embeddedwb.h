@@ -93,7 +93,7 @@ public:
     std::function<void(EmbeddedWB *sender)> OnWindowClosing;
     // Told once per page load, after the event loop has had its turn, when
     // the page has shown as many script dialogs as it may (see
-    // ScriptDialogLimit); its further ones are answered as cancelled.
+    // ScriptDialogLimit); its next one waits unanswered (holdScriptDialog).
     std::function<void(EmbeddedWB *sender)> OnScriptDialogsStopped;
 
     // Shows a page's script dialog and returns the answer; by default a box

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -16,6 +17,15 @@ ExternalOpener &opener()
 {
     static ExternalOpener current
         = [](const QUrl &address) { return QDesktopServices::openUrl(address); };
+    return current;
+}
+
+OpenFailureReport &failureReport()
+{
+    static OpenFailureReport current = [](QWidget *from, const QString &message) {
+        QMessageBox::warning(
+            from ? from->window() : nullptr, QGuiApplication::applicationDisplayName(), message);
+    };
     return current;
 }
 
@@ -35,7 +45,7 @@ void showMenu(QWebEngineView *view, const QPoint &at)
         if (!menu->isEmpty())
             menu->addSeparator();
         QObject::connect(menu->addAction(QStringLiteral("기본 브라우저에서 열기")),
-            &QAction::triggered, view, [address] { opener()(address); });
+            &QAction::triggered, view, [view, address] { openElsewhere(view, address); });
         QObject::connect(menu->addAction(QStringLiteral("주소 복사")), &QAction::triggered, view,
             [address] { QGuiApplication::clipboard()->setText(address.toString()); });
     }
@@ -51,6 +61,30 @@ void showMenu(QWebEngineView *view, const QPoint &at)
 ExternalOpener setExternalOpener(ExternalOpener replacement)
 {
     return std::exchange(opener(), std::move(replacement));
+}
+
+OpenFailureReport setOpenFailureReport(OpenFailureReport replacement)
+{
+    return std::exchange(failureReport(), std::move(replacement));
+}
+
+bool openElsewhere(QWidget *from, const QUrl &address)
+{
+    const qsizetype size = address.toEncoded().size();
+    if (size > kMaxExternalAddressBytes) {
+        failureReport()(from,
+            QStringLiteral("주소가 너무 길어서(%1바이트) 기본 브라우저에서 열 수 없습니다. "
+                           "\"주소 복사\"로 복사해서 쓰세요")
+                .arg(size));
+        return false;
+    }
+    if (!opener()(address)) {
+        failureReport()(from,
+            QStringLiteral("기본 브라우저에서 열 수 없습니다: %1")
+                .arg(address.toDisplayString().left(200)));
+        return false;
+    }
+    return true;
 }
 
 QUrl addressForMenu(const QUrl &link, const QUrl &page)

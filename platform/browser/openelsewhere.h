@@ -4,6 +4,7 @@
 #include <functional>
 
 class QWebEngineView;
+class QWidget;
 
 // What of the pages may reach other programs: the web addresses the page's
 // menu offers to open in the desktop's browser, and nothing else.
@@ -13,6 +14,22 @@ namespace pevo {
 // unless replaced (tests capture the call). Returns the one it replaces.
 using ExternalOpener = std::function<bool(const QUrl &address)>;
 ExternalOpener setExternalOpener(ExternalOpener opener);
+
+// Tells the user why an address was not opened elsewhere: by default a
+// warning box over from's window; the main window hands it to its own
+// error report. Returns the one it replaces.
+using OpenFailureReport = std::function<void(QWidget *from, const QString &message)>;
+OpenFailureReport setOpenFailureReport(OpenFailureReport report);
+
+// The longest address the desktop's browser can be handed: the system
+// refuses any one argument of a program longer than 128 KiB, its ending
+// zero included.
+inline constexpr qsizetype kMaxExternalAddressBytes = 128 * 1024 - 1;
+
+// "기본 브라우저에서 열기": hands address to the desktop's browser, or
+// reports why it cannot (too long for the system, or refused) through the
+// failure report. True when it was handed over.
+bool openElsewhere(QWidget *from, const QUrl &address);
 
 // What the page's menu offers to open elsewhere or copy: the link under
 // the pointer, else the page. Empty for any scheme but http and https, so

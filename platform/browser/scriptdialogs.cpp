@@ -3,8 +3,25 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <csignal>
 
 namespace pevo {
+namespace {
+
+constexpr char kHeldDialogName[] = "heldScriptDialog";
+
+// The answer would wake the page's script for its next dialog, and the new
+// page would wait behind it for ever. The engine starts a new renderer for
+// the page that was asked for.
+bool endRenderer(const QWebEnginePage &page)
+{
+    const qint64 pid = page.renderProcessPid();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+} // namespace
 
 ScriptDialogAnswer showScriptDialogBox(
     QWidget *parent, const ScriptDialog &dialog, QPointer<QDialog> &open)
@@ -52,6 +69,37 @@ ScriptDialogAnswer showScriptDialogBox(
     if (shown)
         shown->deleteLater();
     return answer;
+}
+
+void holdScriptDialog(QWebEnginePage *page, QPointer<QDialog> &open)
+{
+    QDialog standIn;
+    standIn.setObjectName(QLatin1String(kHeldDialogName));
+    QPointer<QDialog> previous = open;
+    open = &standIn;
+    QEventLoop loop;
+    QObject::connect(&standIn, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    open = previous;
+}
+
+void releaseHeldScriptDialog(QWebEnginePage &page, const QPointer<QDialog> &open)
+{
+    if (!open || open->objectName() != QLatin1String(kHeldDialogName))
+        return;
+    // A navigation started before the engine has seen its renderer go would
+    // go with it: the next page waits for that, briefly.
+    QEventLoop gone;
+    QObject::connect(
+        &page, &QWebEnginePage::renderProcessTerminated, &gone, [&gone] { gone.quit(); });
+    QTimer::singleShot(5000, &gone, &QEventLoop::quit);
+    if (endRenderer(page))
+        gone.exec(QEventLoop::ExcludeUserInputEvents);
+    // Ended now, not once the wait returns: whatever asks for the next page
+    // may wait for it in a loop of its own, above the held dialog's.
+    if (open)
+        open->reject();
 }
 
 } // namespace pevo

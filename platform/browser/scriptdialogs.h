@@ -6,6 +6,7 @@
 #include <utility>
 
 class QDialog;
+class QWebEnginePage;
 class QWidget;
 
 namespace pevo {
@@ -25,8 +26,8 @@ struct ScriptDialogAnswer {
 };
 
 // How many dialogs one page load may show. A page that keeps asking would
-// otherwise hold the user in its boxes; past the limit every dialog is
-// answered at once as cancelled, and the user is told once.
+// otherwise hold the user in its boxes; past the limit the page's dialog is
+// left unanswered (see holdScriptDialog), and the user is told once.
 class ScriptDialogLimit {
 public:
     static constexpr int kDialogsPerLoad = 3;
@@ -49,5 +50,19 @@ private:
 // whoever closes the window can close the box too (answered as cancelled).
 ScriptDialogAnswer showScriptDialogBox(
     QWidget *parent, const ScriptDialog &dialog, QPointer<QDialog> &open);
+
+// Leaves a dialog of page's past the limit unanswered: its script waits
+// without using the processor, where an answer would let a page that asks
+// in a loop ask again at once for ever, its renderer too busy to ever take
+// the next page. The engine starts no navigation of the page's while it
+// waits, so whatever asks for the next page first calls
+// releaseHeldScriptDialog. open holds a stand-in for the dialog meanwhile,
+// so that whoever closes the window ends the wait as it closes a box.
+void holdScriptDialog(QWebEnginePage *page, QPointer<QDialog> &open);
+
+// When open is a held dialog of page's: ends page's renderer, which cannot
+// leave the dialog by itself, and the wait, so that the next page loads in
+// a new renderer. Nothing otherwise.
+void releaseHeldScriptDialog(QWebEnginePage &page, const QPointer<QDialog> &open);
 
 } // namespace pevo

@@ -449,6 +449,26 @@ TEST(ServiceMiniHome, PopupLinkAndScriptError)
     EXPECT_NE(popup.find("onclick=\"window.close()\""), std::string::npos);
 }
 
+// The trial page asks a given number of times, or for ever.
+TEST(ServiceMiniHome, DialogPageAsksAsOftenAsTold)
+{
+    const std::string counted = page(Server::MiniHome, "/pims/main/dialogs.asp?kind=confirm");
+    EXPECT_NE(
+        counted.find("for (var i = 0; i < 20; ++i) { if (confirm(\"confirm \" + i)) ++yes; }"),
+        std::string::npos);
+
+    const std::string forever
+        = page(Server::MiniHome, "/pims/main/dialogs.asp?kind=alert&count=forever");
+    EXPECT_NE(forever.find("for (var i = 0; ; ++i) { alert(\"alert \" + i); }"), std::string::npos);
+    EXPECT_EQ(forever.find("i < "), std::string::npos);
+
+    const std::string three = page(Server::MiniHome, "/pims/main/dialogs.asp?kind=prompt&count=3");
+    EXPECT_NE(three.find("for (var i = 0; i < 3; ++i)"), std::string::npos);
+    const std::string outOfRange
+        = page(Server::MiniHome, "/pims/main/dialogs.asp?kind=alert&count=1000");
+    EXPECT_NE(outOfRange.find("for (var i = 0; i < 20; ++i)"), std::string::npos);
+}
+
 TEST(ServiceLogout, EndsOnlyThatSession)
 {
     const std::string ended = login("me@test.example", "secret-pw-42");

@@ -21,8 +21,9 @@ TEST(MyUserId, ReadOnlyFromAPageThatAssignsIt)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(pevo::hasMyUserId(c.page), c.found) << c.what;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(pevo::extractMyUserId(c.page), c.id) << c.what;
+        }
     }
 }
 

@@ -5,11 +5,35 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
 using namespace pevo;
 using namespace pevo::test;
+
+// The user, once the page has been stopped from asking and has waited a
+// while: acts from a timer, which runs inside the page's wait.
+struct UserAfterTheLimit {
+    UserAfterTheLimit(const AppHarness &app, std::function<void()> act)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &app, act = std::move(act)] {
+            if (acted || app.errors.isEmpty())
+                return;
+            if (!told.isValid())
+                told.start();
+            if (told.elapsed() < 500)
+                return;
+            acted = true;
+            act();
+        });
+        timer.start(10);
+    }
+
+    QTimer timer;
+    QElapsedTimer told;
+    bool acted = false;
+};
 
 // Pages as the service made them: their sounds, their pop-up windows and
 // their dialogs, in the main window against the stand-in.
@@ -114,7 +138,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reported");
-        // The shown dialogs are answered OK; the rest count as cancelled.
+        // A page that asks no more than it may hears every answer.
         QTest::newRow("alert") << QStringLiteral("alert") << QStringLiteral("dialogs=alert&yes=0");
         QTest::newRow("confirm") << QStringLiteral("confirm")
                                  << QStringLiteral("dialogs=confirm&yes=3");
@@ -132,24 +156,90 @@ private slots:
             shown.append(dialog.message);
             return ScriptDialogAnswer { true, QStringLiteral("answer") };
         };
+        const QStringList firstThree { kind + QStringLiteral(" 0"), kind + QStringLiteral(" 1"),
+            kind + QStringLiteral(" 2") };
         const qsizetype mark = service->mark();
-        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?kind=") + kind);
-        QVERIFY(waitForPage(form));
+        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=3&kind=") + kind);
         QCOMPARE(report(mark), reported);
-        QCOMPARE(shown,
-            QStringList({ kind + QStringLiteral(" 0"), kind + QStringLiteral(" 1"),
-                kind + QStringLiteral(" 2") }));
-        // Told once, in the window's own way.
-        PEVO_TRY_COMPARE(app->errors.size(), 1, 5000);
-        QCOMPARE(app->errors.first(),
-            QStringLiteral("이 페이지가 대화 상자를 너무 많이 띄워서 더는 보여 주지 않습니다."));
+        QCOMPARE(shown, firstThree);
+        QVERIFY(app->errors.isEmpty());
 
-        // The next page load may ask again.
-        const qsizetype again = service->mark();
-        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?kind=") + kind);
+        // One more is not shown: the page waits for its answer, inside the
+        // wait, so the user's part is played from a timer that runs there.
+        const qsizetype more = service->mark();
+        bool reportedWhileWaiting = true;
+        const UserAfterTheLimit user(*app, [&] {
+            reportedWhileWaiting
+                = !requestsTo(QStringLiteral("/pims/main/played.asp"), more).isEmpty();
+            // The next page load may ask again.
+            form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=3&kind=") + kind);
+        });
+        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=4&kind=") + kind);
+        QCOMPARE(report(more), reported);
+        QVERIFY(user.acted);
+        QVERIFY(!reportedWhileWaiting);
+        QCOMPARE(shown, firstThree + firstThree + firstThree);
+        // Told once, in the window's own way.
+        QCOMPARE(app->errors,
+            QStringList { QStringLiteral(
+                "이 페이지가 대화 상자를 너무 많이 띄워서 더는 보여 주지 않습니다.") });
+    }
+
+    // A page that asks in a loop for ever waits past the limit instead of
+    // keeping its renderer busy, and the next page the user or the program
+    // asks for loads and shows.
+    void aPageThatAsksForEverDoesNotHoldTheNextPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reload"); // else another address
+        QTest::newRow("alert, another address") << QStringLiteral("alert") << false;
+        QTest::newRow("confirm, another address") << QStringLiteral("confirm") << false;
+        QTest::newRow("alert, reload") << QStringLiteral("alert") << true;
+    }
+
+    void aPageThatAsksForEverDoesNotHoldTheNextPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reload);
+        TForm1 &form = *app->form;
+        int shown = 0;
+        form.EmbeddedWB1->showScriptDialog = [&](const ScriptDialog &) {
+            ++shown;
+            return ScriptDialogAnswer { true, QString() };
+        };
+        const QString miniHomePage
+            = miniHome("/pims/main/pims_main.asp?tid=11111111&urlstr=&urlstrsub=");
+        int shownWhenLeft = -1;
+        const UserAfterTheLimit user(*app, [&] {
+            shownWhenLeft = shown;
+            if (reload)
+                form.EmbeddedWB1->reload();
+            else
+                form.EmbeddedWB1->Navigate(miniHomePage);
+        });
+        // Reloaded, the page asks again, and waits again for the next page.
+        int shownWhenReloaded = -1;
+        QTimer again;
+        connect(&again, &QTimer::timeout, [&] {
+            if (shownWhenReloaded >= 0 || shown < 2 * ScriptDialogLimit::kDialogsPerLoad)
+                return;
+            shownWhenReloaded = shown;
+            form.EmbeddedWB1->Navigate(miniHomePage);
+        });
+        if (reload)
+            again.start(500);
+        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=forever&kind=") + kind);
+        PEVO_TRY_VERIFY(user.acted, 20000);
+        QCOMPARE(shownWhenLeft, ScriptDialogLimit::kDialogsPerLoad);
+        if (reload) {
+            PEVO_TRY_VERIFY(shownWhenReloaded >= 0, 20000);
+            QCOMPARE(shownWhenReloaded, 2 * ScriptDialogLimit::kDialogsPerLoad);
+        }
         QVERIFY(waitForPage(form));
-        QCOMPARE(report(again), reported);
-        QCOMPARE(shown.size(), 6);
+        QCOMPARE(form.EmbeddedWB1->lastNavigation().outcome, NavigationResult::Succeeded);
+        PEVO_TRY_COMPARE(form.EmbeddedWB1->page()->title(),
+            QStringLiteral("테스터(김테스트)님의 미니홈피"), 10000);
+        QCOMPARE(shown, (reload ? 2 : 1) * ScriptDialogLimit::kDialogsPerLoad);
     }
 
     void theBoxesGiveTheUsersAnswer_data()
@@ -192,7 +282,7 @@ private slots:
         });
         user.start(10);
         const qsizetype mark = service->mark();
-        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?kind=") + kind);
+        form.EmbeddedWB1->Navigate(miniHome("/pims/main/dialogs.asp?count=3&kind=") + kind);
         QCOMPARE(report(mark), reported);
         QCOMPARE(answered, 3);
     }

@@ -178,8 +178,9 @@ class ListFilePair : public ListFileOnDisk, public testing::WithParamInterface<P
 TEST_P(ListFilePair, AFailureLeavesThePairSavedBefore)
 {
     const PairCase &c = GetParam();
-    if (c.oldPair)
+    if (c.oldPair) {
         ASSERT_EQ(savePairError(friendList(), visitedList()), QString());
+    }
     if (c.visitedIsAFolder) {
         QFile::remove("peVO1_visited.dat");
         ASSERT_TRUE(QDir::current().mkdir("peVO1_visited.dat"));
@@ -197,8 +198,9 @@ TEST_P(ListFilePair, AFailureLeavesThePairSavedBefore)
 
     EXPECT_EQ(message, QString::fromUtf8(c.message).arg(fullPath(c.failedFile)));
     EXPECT_EQ(contents("peVO1.dat"), c.oldPair ? friendListFile() : QByteArray("<missing>"));
-    if (!c.visitedIsAFolder)
+    if (!c.visitedIsAFolder) {
         EXPECT_EQ(contents("peVO1_visited.dat"), visitedListFile());
+    }
     QStringList expected;
     if (c.oldPair)
         expected << "peVO1.dat";

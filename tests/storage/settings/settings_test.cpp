@@ -200,8 +200,9 @@ TEST_P(SettingsFileMode, IsOwnerOnlyOnceItHoldsThePassword)
         file.close();
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
     }
-    if (c.throughSymlink)
+    if (c.throughSymlink) {
         ASSERT_TRUE(QFile::link(target, m_ini.path()));
+    }
 
     c.write(m_ini);
     EXPECT_EQ(modeOf(target), c.mode);

@@ -76,7 +76,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredGeometry,
         GeometryCase { "Geometry=10,20,0,688\r\n", std::nullopt },
         GeometryCase { "Geometry=10,20,936,-1\r\n", std::nullopt },
         GeometryCase { "Geometry=a,20,936,688\r\n", std::nullopt },
-        GeometryCase { "Maximized=1\r\n", std::nullopt }));
+        GeometryCase { "Maximized=1\r\n", std::nullopt },
+        // Every edge, and a frame around it, must stay a coordinate.
+        GeometryCase { "Geometry=16777215,-16777215,16777215,16777215\r\n",
+            windowstate::WindowGeometry { QRect(16777215, -16777215, 16777215, 16777215), false } },
+        GeometryCase { "Geometry=2147483600,0,936,688\r\n", std::nullopt },
+        GeometryCase { "Geometry=0,2147483647,936,688\r\n", std::nullopt },
+        GeometryCase { "Geometry=-2147483648,0,936,688\r\n", std::nullopt },
+        GeometryCase { "Geometry=10,20,2147483647,2147483647\r\n", std::nullopt },
+        GeometryCase { "Geometry=10,20,16777216,688\r\n", std::nullopt },
+        GeometryCase { "Geometry=10,20,936,2147483648\r\n", std::nullopt }));
 
 TEST_F(WindowStateFile, KeepsItsOwnSectionAndLeavesTheSettingsAlone)
 {
