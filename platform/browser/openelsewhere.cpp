@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -25,6 +26,18 @@ bool isWebAddress(const QUrl &address)
         && (address.scheme() == u"http" || address.scheme() == u"https");
 }
 
+// Not waited for: the page goes on while the message is up.
+void tellNoBrowser(QWidget *window, const QUrl &address)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+        QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1")
+            .arg(address.toString()),
+        QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void showMenu(QWebEngineView *view, const QPoint &at)
 {
     QMenu *menu = view->createStandardContextMenu();
@@ -35,7 +48,10 @@ void showMenu(QWebEngineView *view, const QPoint &at)
         if (!menu->isEmpty())
             menu->addSeparator();
         QObject::connect(menu->addAction(QStringLiteral("기본 브라우저에서 열기")),
-            &QAction::triggered, view, [address] { opener()(address); });
+            &QAction::triggered, view, [view, address] {
+                if (!opener()(address))
+                    tellNoBrowser(view->window(), address);
+            });
         QObject::connect(menu->addAction(QStringLiteral("주소 복사")), &QAction::triggered, view,
             [address] { QGuiApplication::clipboard()->setText(address.toString()); });
     }

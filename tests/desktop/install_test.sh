@@ -50,4 +50,10 @@ appstreamcli validate --no-net --explain "$metainfo"
 if "$usr/bin/pevo" --no-such-option 2>/dev/null; then
   fail "an unknown option was accepted"
 fi
+# So does the stand-in.
+"$usr/bin/pevo-service" --help >"$root/service-help" || fail "pevo-service --help failed"
+grep -q -- "--generate-member FRIENDS" "$root/service-help" || fail "pevo-service --help"
+if "$usr/bin/pevo-service" --no-such-option 2>/dev/null; then
+  fail "the stand-in accepted an unknown option"
+fi
 echo "install tree OK"
