@@ -6,6 +6,12 @@
 # package's dependencies; libqt6webengine6-data holds the engine's
 # Korean texts and qt6-translations-l10n its Korean menu; libqt6sql6-sqlite is the driver the visit history is
 # kept with; xvfb, xdotool and imagemagick make the README's screenshot.
+# qtkeychain-qt6-dev reaches the session's keyring, through libsecret-1-0,
+# which it loads at run time, and GLib's main context (libglib2.0-dev);
+# gnome-keyring and dbus give the keyring tests a keyring and a session bus
+# of their own. fonts-dejavu-core draws the list menus' arrows. weston and
+# qt6-wayland run the Wayland test. help2man makes the manual pages from
+# --help, and lintian checks the package.
 set -euo pipefail
 
 packages=(
@@ -18,6 +24,8 @@ packages=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
   libqt6webengine6-data qt6-translations-l10n libqt6sql6-sqlite
   xvfb xdotool imagemagick
+  qtkeychain-qt6-dev libsecret-1-0 libglib2.0-dev gnome-keyring dbus
+  fonts-dejavu-core weston qt6-wayland help2man lintian
 )
 
 missing=()

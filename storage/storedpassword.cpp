@@ -58,6 +58,7 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
     const QString &password, bool autoLogin, const Tell &tell)
 {
     const bool keyringMayHoldIt = readFlag(file, kAutoLogin);
+    writeFlag(file, kAutoLogin, autoLogin);
     const QString kept = trimmedOfBlanks(password);
     if (autoLogin && !kept.isEmpty()) {
         const PasswordVault::Answer answer = vault.store(keyFor(loginId), kept);
@@ -79,7 +80,6 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
                          .arg(answer.why));
         }
     }
-    writeFlag(file, kAutoLogin, autoLogin);
 }
 
 } // namespace pevo::settings

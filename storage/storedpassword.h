@@ -26,9 +26,10 @@ void tellOnStderr(const QString &line);
 QString readPassword(const IniFile &file, PasswordVault &vault, const QString &loginId,
     const Tell &tell = tellOnStderr);
 
-// Writes "AutoLogin" and keeps or removes the password as it says, at close.
-// It replaces writing those two keys: it reads the file's "AutoLogin" from
-// the last close to know whether the keyring may hold a password to remove.
+// Writes "AutoLogin", then keeps or removes the password as it says, at
+// close. It replaces writing those two keys: it reads the file's "AutoLogin"
+// from the last close first, to know whether the keyring may hold a password
+// to remove.
 // - Checked, with a password: the keyring takes it under loginId and the
 //   file's "PassWD" is written empty; when the keyring does not, "PassWD" is
 //   written scrambled as ever and tell says why.

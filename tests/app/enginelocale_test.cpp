@@ -96,7 +96,7 @@ private slots:
         const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
         QStringList entries;
         for (const QAction *action : menu->actions())
-            entries << action->text();
+            entries << action->text().section(u'\t', 0, 0);
         QVERIFY2(entries.contains(QStringLiteral("실행 취소(&U)")), qPrintable(entries.join(u'|')));
         QVERIFY2(entries.contains(QStringLiteral("붙여넣기(&P)")), qPrintable(entries.join(u'|')));
 

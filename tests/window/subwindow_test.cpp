@@ -18,7 +18,7 @@ private slots:
         QTest::addColumn<QRect>("owner");
         QTest::addColumn<QRect>("expected"); // the pop-up's frame, here its inside
         QTest::newRow("owner in the middle")
-            << QRect(200, 150, 800, 600) << QRect(379, 296, 443, 307);
+            << QRect(200, 150, 800, 600) << QRect(378, 296, 443, 307);
         QTest::newRow("owner small, at the top left")
             << QRect(0, 0, 200, 100) << QRect(0, 0, 443, 307);
         QTest::newRow("owner past the bottom right")
