@@ -491,8 +491,10 @@ private slots:
         QVERIFY2(box->text().contains(QStringLiteral("기본 브라우저를 찾지 못해")),
             qPrintable(box->text()));
         QVERIFY(box->text().contains(form.EmbeddedWB1->url().toString()));
+        // Not kept once the user has closed it.
+        QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
         box->close();
-        PEVO_TRY_VERIFY(!form.findChild<QMessageBox *>(), 10000);
+        QVERIFY(!box->isVisible());
     }
 };
 
