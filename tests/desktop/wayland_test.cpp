@@ -2,15 +2,30 @@
 #include "tests/support/windowtest.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace pevo;
 using namespace pevo::test;
 
+namespace {
+
+int inkedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
 // The window on Wayland, under weston's headless backend
-// (tests/desktop/westonsession.sh): it opens there and a login typed in
-// reaches the own mini-homepage.
+// (tests/desktop/westonsession.sh): it opens there, a login typed in
+// reaches the own mini-homepage, and the page is drawn.
 class WaylandTest : public WindowTest {
     Q_OBJECT
 
@@ -36,6 +51,9 @@ private slots:
             1, 20000);
         QVERIFY(waitForPage(form));
         QVERIFY(form.EmbeddedWB1->LocationURL().contains(QStringLiteral("tid=11111111")));
+        // The engine draws there too: the page's controls show in the browser.
+        QVERIFY(waitUntil(
+            [&] { return inkedPixels(form.EmbeddedWB1->grab().toImage()) > 500; }, 20000));
     }
 };
 
