@@ -1,5 +1,6 @@
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/windowtest.h"
+#include "window/subwindow.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -54,6 +55,24 @@ private slots:
         // The engine draws there too: the page's controls show in the browser.
         QVERIFY(waitUntil(
             [&] { return inkedPixels(form.EmbeddedWB1->grab().toImage()) > 500; }, 20000));
+    }
+
+    // The compositor places windows itself; the pop-up opens all the same,
+    // as the main window's transient, and shows its page.
+    void aPopUpOpensInItsWindow()
+    {
+        TForm1 &form = *app->form;
+        form.VisitPerson("22222222");
+        QVERIFY(waitForPage(form));
+        QVERIFY(clickInPage(*form.EmbeddedWB1, QStringLiteral("popup")));
+        PEVO_TRY_COMPARE(form.findChildren<TForm2 *>().size(), 1, 20000);
+        TForm2 *popup = form.findChildren<TForm2 *>().first();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QCOMPARE(popup->windowHandle()->transientParent(), form.windowHandle());
+        PEVO_TRY_VERIFY(
+            popup->EmbeddedWB1->LocationURL().contains(QStringLiteral("pims_popup.asp")), 20000);
+        PEVO_TRY_VERIFY(popup->EmbeddedWB1->ReadyState() == EmbeddedWB::READYSTATE_COMPLETE, 20000);
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join(u'\n')));
     }
 };
 
