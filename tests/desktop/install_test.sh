@@ -29,6 +29,12 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$dims" = "${size}x${size}" ] || fail "icon ${size}x${size} is $dims"
 done
 
+for f in share/man/man1/pevo.1.gz share/man/man1/pevo-service.1.gz \
+  share/doc/pevo/copyright share/doc/pevo/changelog.gz; do
+  [ -f "$usr/$f" ] || fail "$f is not installed"
+done
+zcat "$usr/share/man/man1/pevo.1.gz" | grep -q -- 'data\\-dir' || fail "the manual page lacks --data-dir"
+
 desktop="$usr/share/applications/$id.desktop"
 metainfo="$usr/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || fail "desktop entry missing"
