@@ -75,12 +75,60 @@ private:
     QTranslator m_engine;
 };
 
+// Qt's translation, less the standard buttons of the program's own boxes:
+// those keep the texts the window has always shown.
+class ToolkitTranslator : public QTranslator {
+public:
+    explicit ToolkitTranslator(QObject *parent)
+        : QTranslator(parent)
+    {
+    }
+
+    bool loadToolkitTexts()
+    {
+        return m_toolkit.load(
+            QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+        int n) const override
+    {
+        if (qstrcmp(context, "QPlatformTheme") == 0 && isFixedButtonText(sourceText))
+            return QString();
+        return m_toolkit.translate(context, sourceText, disambiguation, n);
+    }
+
+    bool isEmpty() const override { return false; }
+
+private:
+    static bool isFixedButtonText(const char *sourceText)
+    {
+        for (const char *fixed : { "OK", "&Yes", "&No" }) {
+            if (qstrcmp(sourceText, fixed) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    QTranslator m_toolkit;
+};
+
 } // namespace
 
 bool useKoreanEngineTexts()
 {
     auto *translator = new EngineMenuTranslator(QCoreApplication::instance());
     if (!translator->loadEngineTexts()) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+bool useKoreanToolkitTexts()
+{
+    auto *translator = new ToolkitTranslator(QCoreApplication::instance());
+    if (!translator->loadToolkitTexts()) {
         delete translator;
         return false;
     }

@@ -10,10 +10,15 @@ namespace pevo {
 void useKoreanLocale();
 
 // The engine's own texts (a page's context menu) in Korean, from Qt
-// WebEngine's translation. Only the engine's: the toolkit's dialogs keep the
-// window's fixed English texts ("&Yes", "OK"). False when the translation is
-// missing. Needs the application object.
+// WebEngine's translation. False when the translation is missing. Needs the
+// application object.
 bool useKoreanEngineTexts();
+
+// Qt's own texts (the text fields' menus, the standard dialogs) in Korean,
+// from Qt's translation, except the standard buttons the program's boxes
+// show with fixed English texts ("OK", "&Yes", "&No"). False when the
+// translation is missing. Needs the application object.
+bool useKoreanToolkitTexts();
 
 // Pages asked for in Korean first.
 void askForKoreanPages(QWebEngineProfile &profile);

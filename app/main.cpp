@@ -4,6 +4,7 @@
 #include "app/programsetup.h"
 #include "app/quitsignals.h"
 #include "app/standin.h"
+#include "app/startcheck.h"
 #include "history/historyexport.h"
 #include "platform/error.h"
 #include "site/endpoints.h"
@@ -86,6 +87,10 @@ int main(int argc, char *argv[])
     case pevo::CommandLine::Action::Run:
         break;
     }
+
+    const QString noWindow = pevo::whyNoWindow(arguments);
+    if (!noWindow.isEmpty())
+        return failed(noWindow, 1);
 
     pevo::prepareToolkit();
     QApplication app(argc, argv);

@@ -28,6 +28,7 @@ void setUpApplication()
     // the text fields' first layout, which Qt makes in that default font.
     QApplication::setFont(windowFont());
     useKoreanEngineTexts();
+    useKoreanToolkitTexts();
 }
 
 void setUpProfile(QWebEngineProfile &profile)

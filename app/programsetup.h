@@ -12,7 +12,7 @@ namespace pevo {
 void prepareToolkit();
 
 // Once the application object exists: its names, its font and the engine's
-// texts.
+// and the toolkit's texts.
 void setUpApplication();
 
 // The profile of the main browser and the pop-up windows: their user agent

@@ -1,15 +1,32 @@
 #include "lists/listmenus.h"
 
 #include <QAction>
+#include <QFont>
 #include <QMenu>
 
 namespace pevo {
 namespace {
 
+// The window's Hangul fonts draw "←" and "→" as dots a few pixels wide at
+// the menus' size; DejaVu Sans draws arrows, and has no Hangul to take over
+// the rest of the caption.
+QFont withArrowFont(QFont font)
+{
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    families.prepend(QStringLiteral("DejaVu Sans"));
+    QFont arrows;
+    arrows.setFamilies(families);
+    return arrows;
+}
+
 QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
+    if (caption.contains(u'←') || caption.contains(u'→'))
+        action->setFont(withArrowFont(menu->font()));
     return action;
 }
 

@@ -8,6 +8,12 @@
 # kept with; xvfb, xdotool and imagemagick make the README's screenshot;
 # clang-format checks the sources' formatting (scripts/check-format.sh) and
 # python3 runs the start-up pairing bench.
+# qtkeychain-qt6-dev reaches the session's keyring, through libsecret-1-0,
+# which it loads at run time, and GLib's main context (libglib2.0-dev);
+# gnome-keyring and dbus give the keyring tests a keyring and a session bus
+# of their own. fonts-dejavu-core draws the list menus' arrows. weston and
+# qt6-wayland run the Wayland test. help2man makes the manual pages from
+# --help, and lintian checks the package.
 set -euo pipefail
 
 packages=(
@@ -21,6 +27,8 @@ packages=(
   libqt6webengine6-data qt6-translations-l10n libqt6sql6-sqlite
   xvfb xdotool imagemagick
   clang-format python3
+  qtkeychain-qt6-dev libsecret-1-0 libglib2.0-dev gnome-keyring dbus
+  fonts-dejavu-core weston qt6-wayland help2man lintian
 )
 
 missing=()

@@ -50,16 +50,16 @@ int main(int argc, char **argv)
 {
     Options options;
     try {
-        options = parseOptions(
-            std::vector<std::string>(argv + 1, argv + argc), PEVO_SERVICE_DEFAULT_DATA);
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc),
+            defaultDataPath("/proc/self/exe", PEVO_SERVICE_DEFAULT_DATA));
     } catch (const std::invalid_argument &error) {
         std::cerr << "pevo-service: " << error.what() << "\n"
-                  << "usage: pevo-service [--data FILE] [--portal-port N] [--minihome-port N] "
-                     "[--log FILE]\n"
-                     "                   [--fault PATH=KIND]... [--generate-member FRIENDS]...\n"
-                     "KIND: delay:MS never drop status:CODE redirect:URL slowresource:MS "
-                     "popups:N\n";
+                  << "Try 'pevo-service --help'.\n";
         return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
     }
 
     MemberDirectory members;

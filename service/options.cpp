@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 namespace pevo::service {
@@ -50,6 +51,10 @@ Options parseOptions(const std::vector<std::string> &arguments, const std::strin
     options.dataPath = defaultDataPath;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &option = arguments[i];
+        if (option == "-h" || option == "--help") {
+            options.help = true;
+            return options;
+        }
         if (option != "--data" && option != "--portal-port" && option != "--minihome-port"
             && option != "--log" && option != "--fault" && option != "--generate-member")
             throw std::invalid_argument("unknown option: " + option);
@@ -70,6 +75,61 @@ Options parseOptions(const std::vector<std::string> &arguments, const std::strin
             options.miniHomePort = parsePort(option, value);
     }
     return options;
+}
+
+std::string usageText()
+{
+    return "Usage: pevo-service [OPTION]...\n"
+           "The stand-in for the Cyworld service that PEvo talks to: the portal and the\n"
+           "mini-homepages on 127.0.0.1, for trying the program and for its tests. It\n"
+           "prints \"ports PORTAL MINIHOME\" once it listens and runs until SIGTERM or\n"
+           "SIGINT.\n"
+           "\n"
+           "  --data FILE          the members file (default: share/pevo/members.tsv\n"
+           "                       beside the program's bin folder when installed,\n"
+           "                       else the source tree's)\n"
+           "  --portal-port N      the portal's port (default: 8049; 0 picks a free one)\n"
+           "  --minihome-port N    the mini-homepages' port (default: 8050; 0 picks a\n"
+           "                       free one)\n"
+           "  --log FILE           append one line per request served to FILE\n"
+           "  --fault PATH=KIND    answer requests for PATH (without the query) with a\n"
+           "                       fault; once per PATH, any number of PATHs\n"
+           "  --generate-member FRIENDS\n"
+           "                       add member bulkFRIENDS@pevo.test, password bulk1234,\n"
+           "                       with FRIENDS generated friends (0 to "
+        + std::to_string(kMaxGeneratedFriends)
+        + "); once per\n"
+          "                       count, any number of counts\n"
+          "  -h, --help           show this help and exit\n"
+          "\n"
+          "KIND is one of:\n"
+          "  delay:MS             answer after MS milliseconds\n"
+          "  never                never answer (until the stand-in stops)\n"
+          "  drop                 close the connection without an answer\n"
+          "  status:CODE          answer with HTTP status CODE (200 to 599)\n"
+          "  redirect:URL         redirect to URL\n"
+          "  slowresource:MS      the page embeds an image that takes MS milliseconds\n"
+          "  popups:N             the page opens N pop-up windows when it has loaded\n"
+          "\n"
+          "The members file is UTF-8 text, one member a line, with tab-separated\n"
+          "columns: tid (8 digits), display name, email (the login ID), password,\n"
+          "the friends' tids (comma-separated, in order), and optional flags\n"
+          "(comma-separated): scripterror (the mini-homepage has a script error),\n"
+          "busyfriends (the friend page read with a query answers \"busy\"),\n"
+          "nouserid (the friend page lacks the user's id), changes:LEAVING>JOINING\n"
+          "(from the second login on, friend LEAVING has left and JOINING joined).\n"
+          "Lines starting with # are comments.\n";
+}
+
+std::string defaultDataPath(const std::string &programPath, const std::string &buildDefault)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical(programPath, error);
+    if (error)
+        return buildDefault;
+    const std::filesystem::path installed
+        = program.parent_path().parent_path() / "share" / "pevo" / "members.tsv";
+    return std::filesystem::is_regular_file(installed, error) ? installed.string() : buildDefault;
 }
 
 } // namespace pevo::service

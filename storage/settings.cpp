@@ -91,11 +91,4 @@ void writeCredential(IniFile &file, const char *key, const QByteArray &plain)
     file.writeString(kSection, key, scrambled, passwordKey());
 }
 
-void forgetCredential(IniFile &file, const char *key)
-{
-    if (file.readString(kSection, key, QByteArray()).isEmpty())
-        return;
-    file.writeString(kSection, key, QByteArray());
-}
-
 } // namespace pevo::settings

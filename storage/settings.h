@@ -36,7 +36,5 @@ inline constexpr qsizetype kMaxCredentialLength = ini::kMaxValueLength / 2;
 // Throws pevo::Error, writing nothing, when that is longer than
 // kMaxCredentialLength.
 void writeCredential(IniFile &file, const char *key, const QByteArray &plain);
-// Empties a stored value; a file without one is not written.
-void forgetCredential(IniFile &file, const char *key);
 
 } // namespace pevo::settings

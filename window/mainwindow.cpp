@@ -10,6 +10,7 @@
 #include "site/addresses.h"
 #include "site/logincredentials.h"
 #include "storage/settings.h"
+#include "storage/storedpassword.h"
 #include "window/accessiblenames.h"
 #include "window/errorbox.h"
 #include "window/findfield.h"
@@ -257,7 +258,8 @@ void TForm1::FormCreateSettings()
     m_visitLog->setKeeping(chkVisited->isChecked());
     chkAutoLogin->setChecked(settings::readFlag(*IniFile, settings::kAutoLogin));
     txtLogin->setText(cp949::toUnicode(settings::readCredential(*IniFile, settings::kLoginId)));
-    txtPasswd->setText(cp949::toUnicode(settings::readCredential(*IniFile, settings::kPassWd)));
+    PasswordVault vault;
+    txtPasswd->setText(settings::readPassword(*IniFile, vault, txtLogin->text()));
 }
 
 void TForm1::FormCloseQuery(bool &CanClose)
@@ -276,16 +278,14 @@ void TForm1::writeSettings()
     if (!IniFile)
         return;
     settings::writeFlag(*IniFile, settings::kSaveDat, chkVisited->isChecked());
-    settings::writeFlag(*IniFile, settings::kAutoLogin, chkAutoLogin->isChecked());
+    // The keyring when it takes the password; without automatic login no
+    // password is kept anywhere, not even one stored earlier.
+    PasswordVault vault;
+    settings::writeAutoLogin(
+        *IniFile, vault, txtLogin->text(), txtPasswd->text(), chkAutoLogin->isChecked());
     if (!chkSaveID->isChecked())
         settings::writeCredential(
             *IniFile, settings::kLoginId, cp949::fromUnicode(txtLogin->text()));
-    // Without automatic login no password is kept, not even one stored earlier.
-    if (chkAutoLogin->isChecked())
-        settings::writeCredential(
-            *IniFile, settings::kPassWd, cp949::fromUnicode(txtPasswd->text()));
-    else
-        settings::forgetCredential(*IniFile, settings::kPassWd);
 }
 
 void TForm1::FormResize()

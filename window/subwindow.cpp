@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace pevo {
 
@@ -42,7 +44,8 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
 
     // 451 x 341 outside with the usual frame is 443 x 307 inside.
     resize(443, 307);
-    move(0, 0);
+    if (owner)
+        move(centredOver(owner->window()));
 
     // Pop-up pages are shown at the main window's zoom, and the zoom keys
     // work here too.
@@ -50,6 +53,28 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
         main->zoom().follow(EmbeddedWB1);
         new PageCommands(this, EmbeddedWB1, main->zoom(), {}, false);
     }
+}
+
+QPoint TForm2::centredOver(const QWidget *owner) const
+{
+    // Not shown yet, this window has no frame of its own; it will get the
+    // owner's kind.
+    const QRect ownerOuter = owner->frameGeometry();
+    const QMargins frame(owner->geometry().left() - ownerOuter.left(),
+        owner->geometry().top() - ownerOuter.top(), ownerOuter.right() - owner->geometry().right(),
+        ownerOuter.bottom() - owner->geometry().bottom());
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(ownerOuter.center());
+    const QScreen *screen = owner->screen();
+    if (!screen)
+        return outer.topLeft();
+    // Wholly on the owner's screen, title bar first.
+    const QRect available = screen->availableGeometry();
+    outer.moveLeft(std::min(outer.left(), available.right() + 1 - outer.width()));
+    outer.moveTop(std::min(outer.top(), available.bottom() + 1 - outer.height()));
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    return outer.topLeft();
 }
 
 void TForm2::resizeEvent(QResizeEvent *event)

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         QList<pevo::FriendChange> changes;
         for (int c = 0; c < kChanges; ++c)
             changes.append({ kMember, tidOf(c), pevo::FriendChangeKind::Joined, {},
-                names[static_cast<size_t>(c)], next.utcMs });
+                names[static_cast<size_t>(c) % names.size()], next.utcMs });
         roundMs.push_back(timed([&] {
             history->visitedSince(kMember, tids, todayMs);
             history->lastVisitUtcMs(kMember);

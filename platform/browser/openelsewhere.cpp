@@ -22,9 +22,14 @@ ExternalOpener &opener()
 
 OpenFailureReport &failureReport()
 {
+    // Not waited for: the page goes on while the message is up.
     static OpenFailureReport current = [](QWidget *from, const QString &message) {
-        QMessageBox::warning(
-            from ? from->window() : nullptr, QGuiApplication::applicationDisplayName(), message);
+        auto *box = new QMessageBox(QMessageBox::Warning,
+            QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
+            from ? from->window() : nullptr);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     };
     return current;
 }
@@ -80,8 +85,8 @@ bool openElsewhere(QWidget *from, const QUrl &address)
     }
     if (!opener()(address)) {
         failureReport()(from,
-            QStringLiteral("기본 브라우저에서 열 수 없습니다: %1")
-                .arg(address.toDisplayString().left(200)));
+            QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1")
+                .arg(address.toDisplayString()));
         return false;
     }
     return true;

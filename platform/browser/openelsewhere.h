@@ -12,6 +12,7 @@ namespace pevo {
 
 // Hands an address to the desktop's own browser: QDesktopServices::openUrl
 // unless replaced (tests capture the call). Returns the one it replaces.
+// False when no browser took it; the user is then told so in a message.
 using ExternalOpener = std::function<bool(const QUrl &address)>;
 ExternalOpener setExternalOpener(ExternalOpener opener);
 

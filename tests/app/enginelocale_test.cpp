@@ -6,12 +6,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <memory>
 
 namespace {
 
@@ -60,6 +65,7 @@ private slots:
     void theEngineMenuIsKoreanAndTheWindowsFixedTextsAreNot()
     {
         QVERIFY(pevo::useKoreanEngineTexts());
+        QVERIFY(pevo::useKoreanToolkitTexts());
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
         QCOMPARE(page.action(QWebEnginePage::Back)->text(), QStringLiteral("뒤로"));
@@ -79,6 +85,25 @@ private slots:
         pevo::ListView list;
         QCOMPARE(list.headerItem()->text(0), QStringLiteral("Name"));
         QCOMPARE(list.headerItem()->text(1), QStringLiteral("Tid"));
+    }
+
+    // Qt's own texts around the window's: a text field's menu and a
+    // standard dialog's other buttons.
+    void theToolkitsTextsAreKorean()
+    {
+        QVERIFY(pevo::useKoreanToolkitTexts());
+        QLineEdit field;
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries << action->text().section(u'\t', 0, 0);
+        QVERIFY2(entries.contains(QStringLiteral("실행 취소(&U)")), qPrintable(entries.join(u'|')));
+        QVERIFY2(entries.contains(QStringLiteral("붙여넣기(&P)")), qPrintable(entries.join(u'|')));
+
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("취소"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')),
+            QStringLiteral("OK"));
     }
 };
 

@@ -29,6 +29,12 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$dims" = "${size}x${size}" ] || fail "icon ${size}x${size} is $dims"
 done
 
+for f in share/man/man1/pevo.1.gz share/man/man1/pevo-service.1.gz \
+  share/doc/pevo/copyright share/doc/pevo/changelog.gz; do
+  [ -f "$usr/$f" ] || fail "$f is not installed"
+done
+zcat "$usr/share/man/man1/pevo.1.gz" | grep -q -- 'data\\-dir' || fail "the manual page lacks --data-dir"
+
 desktop="$usr/share/applications/$id.desktop"
 metainfo="$usr/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || fail "desktop entry missing"
@@ -49,5 +55,11 @@ appstreamcli validate --no-net --explain "$metainfo"
 "$usr/bin/pevo" --help | grep -q -- "--data-dir DIR" || fail "--help"
 if "$usr/bin/pevo" --no-such-option 2>/dev/null; then
   fail "an unknown option was accepted"
+fi
+# So does the stand-in.
+"$usr/bin/pevo-service" --help >"$root/service-help" || fail "pevo-service --help failed"
+grep -q -- "--generate-member FRIENDS" "$root/service-help" || fail "pevo-service --help"
+if "$usr/bin/pevo-service" --no-such-option 2>/dev/null; then
+  fail "the stand-in accepted an unknown option"
 fi
 echo "install tree OK"

@@ -31,7 +31,7 @@ private slots:
                                     << QStringLiteral("주소가 너무 길어서(1048576바이트)");
         QTest::newRow("the desktop refuses it")
             << QUrl(base + QStringLiteral("1")) << false << true
-            << QStringLiteral("기본 브라우저에서 열 수 없습니다: ");
+            << QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n");
     }
 
     void handsOverOrTellsWhy()

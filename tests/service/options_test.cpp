@@ -1,7 +1,10 @@
 #include "service/options.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 using pevo::service::parseOptions;
 
@@ -120,5 +123,54 @@ INSTANTIATE_TEST_SUITE_P(GenerateRows, ServiceOptionErrors,
         std::vector<std::string> { "--generate-member", "10k" },
         std::vector<std::string> { "--generate-member", "1000001" },
         std::vector<std::string> { "--generate-member", "10", "--generate-member", "10" }));
+
+} // namespace
+
+namespace {
+
+class ServiceHelpOption : public testing::TestWithParam<std::vector<std::string>> { };
+
+TEST_P(ServiceHelpOption, AsksForTheUsage)
+{
+    EXPECT_TRUE(parseOptions(GetParam(), "/default.tsv").help);
+}
+
+// Help wins over whatever else is given, as the program's own --help does.
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceHelpOption,
+    testing::Values(std::vector<std::string> { "--help" }, std::vector<std::string> { "-h" },
+        std::vector<std::string> { "--data", "/d.tsv", "--help" },
+        std::vector<std::string> { "--help", "--port", "1" }));
+
+TEST(ServiceHelp, NamesEveryOptionAndFaultKind)
+{
+    EXPECT_FALSE(parseOptions({}, "/default.tsv").help);
+    const std::string usage = pevo::service::usageText();
+    for (const char *part : { "--data FILE", "--portal-port N", "--minihome-port N", "--log FILE",
+             "--fault PATH=KIND", "--generate-member FRIENDS", "--help", "delay:MS", "never",
+             "drop", "status:CODE", "redirect:URL", "slowresource:MS", "popups:N", "scripterror",
+             "busyfriends", "nouserid", "changes:LEAVING>JOINING" })
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
+} // namespace
+
+namespace {
+
+// Installed, the stand-in finds the members file installed beside it.
+TEST(ServiceDefaultData, IsTheInstalledFileWhenThereIsOne)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path()
+        / ("pevo-service-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "bin");
+    std::ofstream(root / "bin" / "pevo-service") << "";
+    EXPECT_EQ(pevo::service::defaultDataPath((root / "bin" / "pevo-service").string(), "/src.tsv"),
+        "/src.tsv");
+    std::filesystem::create_directories(root / "share" / "pevo");
+    std::ofstream(root / "share" / "pevo" / "members.tsv") << "";
+    EXPECT_EQ(pevo::service::defaultDataPath((root / "bin" / "pevo-service").string(), "/src.tsv"),
+        (root / "share" / "pevo" / "members.tsv").string());
+    EXPECT_EQ(pevo::service::defaultDataPath((root / "missing").string(), "/src.tsv"), "/src.tsv");
+    std::filesystem::remove_all(root);
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QWebEngineHistory>
@@ -466,6 +467,34 @@ private slots:
                 QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         }
         QCOMPARE(opened, offered ? QList<QUrl> { expected } : QList<QUrl>());
+    }
+
+    // A desktop without a browser: the user is told, not only stderr.
+    void aMissingBrowserIsReported()
+    {
+        TForm1 &form = *app->form;
+        const ExternalOpener previous = setExternalOpener([](const QUrl &) { return false; });
+        const auto restore = qScopeGuard([&] { setExternalOpener(previous); });
+        QVERIFY(runScriptSync(*form.EmbeddedWB1->page(),
+            QStringLiteral("document.body.insertAdjacentHTML('afterbegin', "
+                           "\"<p id='target' style='font-size:40px'>text</p>\"); true")));
+        QVERIFY(clickInPage(*form.EmbeddedWB1, QStringLiteral("target"), Qt::RightButton));
+        QMenu *menu = shownMenu();
+        QVERIFY(menu);
+        QAction *action = entry(menu, kOpenElsewhere);
+        QVERIFY(action);
+        action->trigger();
+        menu->close();
+        QMessageBox *box = nullptr;
+        QVERIFY(waitUntil([&] { return (box = form.findChild<QMessageBox *>()); }, 10000));
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->text().contains(QStringLiteral("기본 브라우저를 찾지 못해")),
+            qPrintable(box->text()));
+        QVERIFY(box->text().contains(form.EmbeddedWB1->url().toString()));
+        // Not kept once the user has closed it.
+        QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
+        box->close();
+        QVERIFY(!box->isVisible());
     }
 };
 

@@ -1,0 +1,85 @@
+#include "storage/storedpassword.h"
+
+#include "platform/blanks.h"
+#include "platform/codepage.h"
+#include "storage/settings.h"
+
+#include <cstdio>
+
+namespace pevo::settings {
+namespace {
+
+using Status = PasswordVault::Answer::Status;
+
+QString trimmedOfBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// The ID as the next start reads it back from the file, so that the keyring
+// is asked under the same key then.
+QString keyFor(const QString &loginId)
+{
+    return cp949::toUnicode(pevo::trimmedOfBlanks(cp949::fromUnicode(loginId)));
+}
+
+bool fileHoldsPassword(const IniFile &file)
+{
+    return !file.readString(kSection, kPassWd, QByteArray()).isEmpty();
+}
+
+} // namespace
+
+void tellOnStderr(const QString &line)
+{
+    std::fputs(QStringLiteral("pevo: %1\n").arg(line).toLocal8Bit().constData(), stderr);
+}
+
+QString readPassword(
+    const IniFile &file, PasswordVault &vault, const QString &loginId, const Tell &tell)
+{
+    const QString stored = cp949::toUnicode(readCredential(file, kPassWd));
+    if (!stored.isEmpty() || !readFlag(file, kAutoLogin))
+        return stored;
+    const PasswordVault::Answer answer = vault.read(keyFor(loginId));
+    if (answer.status == Status::Unavailable)
+        tell(QStringLiteral("the password kept in the keyring could not be read: %1")
+                 .arg(answer.why));
+    return answer.password;
+}
+
+void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
+    const QString &password, bool autoLogin, const Tell &tell)
+{
+    const bool keyringMayHoldIt = readFlag(file, kAutoLogin);
+    writeFlag(file, kAutoLogin, autoLogin);
+    const QString kept = trimmedOfBlanks(password);
+    if (autoLogin && !kept.isEmpty()) {
+        const PasswordVault::Answer answer = vault.store(keyFor(loginId), kept);
+        if (answer.status == Status::Done) {
+            if (fileHoldsPassword(file))
+                writeCredential(file, kPassWd, QByteArray());
+        } else {
+            writeCredential(file, kPassWd, cp949::fromUnicode(kept));
+            tell(QStringLiteral("the password is kept scrambled in %1, not in the keyring: %2")
+                     .arg(QLatin1String(kFileName), answer.why));
+        }
+    } else {
+        if (fileHoldsPassword(file))
+            writeCredential(file, kPassWd, QByteArray());
+        if (keyringMayHoldIt) {
+            const PasswordVault::Answer answer = vault.erase(keyFor(loginId));
+            if (answer.status == Status::Unavailable)
+                tell(QStringLiteral("the password could not be removed from the keyring: %1")
+                         .arg(answer.why));
+        }
+    }
+}
+
+} // namespace pevo::settings
