@@ -24,9 +24,8 @@ OpenFailureReport &failureReport()
 {
     // Not waited for: the page goes on while the message is up.
     static OpenFailureReport current = [](QWidget *from, const QString &message) {
-        auto *box = new QMessageBox(QMessageBox::Warning,
-            QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
-            from ? from->window() : nullptr);
+        auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+            message, QMessageBox::Ok, from ? from->window() : nullptr);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

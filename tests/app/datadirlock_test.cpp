@@ -118,7 +118,8 @@ private slots:
         const Run exported = runProgram({ QStringLiteral("--data-dir"), m_dir->path(),
             QStringLiteral("--export-history"), QStringLiteral("-") });
         QCOMPARE(exported.exitCode, 0);
-        QCOMPARE(exported.out, QByteArray("\xEF\xBB\xBFmember_id,friend_tid,name,time,how,name_cp949_hex\r\n"));
+        QCOMPARE(exported.out,
+            QByteArray("\xEF\xBB\xBFmember_id,friend_tid,name,time,how,name_cp949_hex\r\n"));
     }
 
     void aFolderWithoutRoomForTheLockFileIsToldAndNotHeld()
