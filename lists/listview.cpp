@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 #include <algorithm>
@@ -259,6 +260,19 @@ void ListView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     if (event->reason() == QContextMenuEvent::Keyboard && selectedCount() > 0)
         emit menuKey();
+}
+
+void ListView::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    // An empty list has no row to show the focus on; its frame shows it.
+    if (hasFocus() && topLevelItemCount() == 0) {
+        QPainter painter(viewport());
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 } // namespace pevo

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <numeric>
@@ -56,6 +57,8 @@ void VisitLists::moveRow(ListView *from, ListView *to, int index)
 {
     if (index < 0 || index >= from->topLevelItemCount())
         return;
+    // A tooltip shown for the row would now tell of whatever lies under it.
+    QToolTip::hideText();
     if (m_recorder)
         m_recorder->moved(from, to, index, from->topLevelItem(index));
     // Moving the item itself carries every attribute; it leaves its
@@ -78,6 +81,7 @@ void VisitLists::randomVisit()
         const int index = static_cast<int>(generator.bounded(static_cast<quint32>(count)));
         visit(ListView::readTid(m_friends->topLevelItem(index)));
         ListChange(index, kL2R);
+        showArrived();
         return;
     }
     if (askMoveAllBack())
@@ -89,8 +93,43 @@ void VisitLists::friendDoubleClick()
     const int index = m_friends->selectedIndex();
     if (index < 0)
         return;
+    visitAndMove(index);
+}
+
+void VisitLists::visitNext()
+{
+    const int selected = m_friends->selectedIndex();
+    const int index = selected < 0 ? 0 : selected;
+    if (index >= m_friends->topLevelItemCount())
+        return;
+    visitAndMove(index);
+}
+
+void VisitLists::visitAndMove(int index)
+{
     visit(ListView::readTid(m_friends->topLevelItem(index)));
     ListChange(index, kL2R);
+    // The next visit is the row that took its place, unless others are
+    // still selected.
+    const int count = m_friends->topLevelItemCount();
+    if (count > 0 && m_friends->selectedCount() == 0)
+        selectOnly(m_friends, std::min(index, count - 1));
+    showArrived();
+}
+
+void VisitLists::selectOnly(ListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(index);
+}
+
+void VisitLists::showArrived()
+{
+    const int last = m_visited->topLevelItemCount() - 1;
+    if (last >= 0)
+        selectOnly(m_visited, last);
 }
 
 void VisitLists::visitedDoubleClick()

@@ -39,6 +39,10 @@ public:
 
     void randomVisit();
     void friendDoubleClick();
+    // "다음 일촌": the selected friend, or the first when none is, visited
+    // and moved as by a double-click; the row that takes its place is
+    // selected next.
+    void visitNext();
     void visitedDoubleClick();
     // pos is in the list's viewport coordinates, as the press gave it; the
     // menu opens there.
@@ -65,6 +69,10 @@ public:
 
 private:
     void moveRow(ListView *from, ListView *to, int index);
+    void visitAndMove(int index);
+    static void selectOnly(ListView *list, int row);
+    // After a visit the visited list shows and selects the row that arrived.
+    void showArrived();
     void visitSelected(ListView *list);
     void moveSelected(ListView *from, const QByteArray &direction);
     void showMenu(ListView *list, QMenu *menu, QAction *firstEntry, Qt::MouseButton button,

@@ -29,4 +29,10 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
+// Ends a handler without a message because the user ended its wait.
+class Cancelled : public Abort {
+public:
+    const char *what() const noexcept override { return "Operation cancelled"; }
+};
+
 } // namespace pevo

@@ -46,6 +46,7 @@ public:
         : m_flow(flow)
         , m_after(after)
     {
+        m_flow.m_cancelled = false;
         m_flow.setState(State::Busy, step);
     }
     ~Busy()
@@ -113,6 +114,10 @@ void LoginFlow::WaitLoading()
     while (!ended()) {
         if (m_aborted)
             throw Abort();
+        if (m_cancelled) {
+            m_browser.Stop();
+            throw Cancelled();
+        }
         if (deadline.hasExpired()) {
             m_browser.Stop();
             throw Error(loginmessages::tooSlow(
@@ -122,6 +127,12 @@ void LoginFlow::WaitLoading()
     }
     if (m_aborted)
         throw Abort();
+}
+
+void LoginFlow::cancel()
+{
+    if (isBusy())
+        m_cancelled = true;
 }
 
 void LoginFlow::openAndWait(const QByteArray &address)
@@ -165,6 +176,12 @@ void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
     } catch (const Error &) {
         m_awaitingAnswer = false;
         emit loginPanelWanted(true);
+        throw;
+    } catch (const Cancelled &) {
+        m_awaitingAnswer = false;
+        busy.leaveAs(State::Idle);
+        emit loginPanelWanted(true);
+        emit cancelled();
         throw;
     }
     emit loginPanelWanted(false);
@@ -242,6 +259,10 @@ void LoginFlow::documentComplete()
             notes = loadLists(changes);
         } catch (const Error &) {
             failToLoggedOut();
+            throw;
+        } catch (const Cancelled &) {
+            failToLoggedOut();
+            emit cancelled();
             throw;
         }
         m_lists.finishLoading();
@@ -325,6 +346,11 @@ void LoginFlow::logout()
         // The lists are saved and emptied: the window is logged out either way.
         setState(State::Failed);
         emit loginPanelWanted(true);
+        throw;
+    } catch (const Cancelled &) {
+        setState(State::Idle);
+        emit loginPanelWanted(true);
+        emit cancelled();
         throw;
     }
     setState(State::Idle);

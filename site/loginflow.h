@@ -67,6 +67,9 @@ public:
     void WaitLoading();
     // Ends every wait, now and later: the window has closed.
     void abort() { m_aborted = true; }
+    // Ends the wait of the sequence that waits, at once: a login ends logged
+    // out as a failed one does, without a message; a logout ends logged out.
+    void cancel();
     void setPageTimeout(int milliseconds) { m_pageTimeoutMs = milliseconds; }
     const LoginTimings &timings() const { return m_timings; }
 
@@ -86,6 +89,8 @@ signals:
     void friendsChanged(const FriendChanges &changes);
     // Something went wrong that did not stop the login.
     void told(const QString &message);
+    // The user ended a wait.
+    void cancelled();
 
 private:
     class Busy;
@@ -113,6 +118,7 @@ private:
     // The page shown while logged out holds the login form.
     bool m_loginFormShown = false;
     bool m_aborted = false;
+    bool m_cancelled = false;
     int m_pageTimeoutMs;
     LoginTimings m_timings;
 };

@@ -46,4 +46,21 @@ QString notTheFriendPage(const QUrl &page)
         .arg(page.toString());
 }
 
+QString stepText(LoginFlow::Step step)
+{
+    switch (step) {
+    case LoginFlow::Step::None:
+        break;
+    case LoginFlow::Step::LoginPage:
+        return QStringLiteral("로그인 페이지를 여는 중…");
+    case LoginFlow::Step::UserIdPage:
+        return QStringLiteral("로그인한 사용자를 확인하는 중…");
+    case LoginFlow::Step::FriendPage:
+        return QStringLiteral("일촌 목록을 읽는 중…");
+    case LoginFlow::Step::LogoutPage:
+        return QStringLiteral("로그아웃하는 중…");
+    }
+    return {};
+}
+
 } // namespace pevo::loginmessages

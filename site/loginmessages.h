@@ -1,5 +1,7 @@
 #pragma once
 
+#include "site/loginflow.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -14,5 +16,7 @@ QString notTheLoginPage(const QString &shown, const QString &loginPage);
 QString loginFailed();
 QString noUserId(const QUrl &page);
 QString notTheFriendPage(const QUrl &page);
+// What a sequence does while it waits at step, for the window to show.
+QString stepText(LoginFlow::Step step);
 
 } // namespace pevo::loginmessages

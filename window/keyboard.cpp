@@ -8,6 +8,7 @@
 #include "window/mainwindow.h"
 #include "window/pagecommands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,38 +21,12 @@ namespace {
 
 // The engine sees a key before the window's shortcuts do when the page has
 // the focus, and hands the keys the page did not use back to the browser's
-// parent, the window. The random visit's key is caught there.
-class RandomKeyFromThePage : public QObject {
-public:
-    RandomKeyFromThePage(QPushButton *button, QObject *parent)
-        : QObject(parent)
-        , m_button(button)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (QKeySequence(key->keyCombination()) == kRandomVisitKey) {
-                m_button->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPushButton *m_button;
-};
-
-// The same hand-back for the keys of undo, redo and find.
-class ListKeysFromThePage : public QObject {
+// parent, the window. The window's own keys are caught there.
+class KeysFromThePage : public QObject {
 public:
     using Keys = QList<std::pair<QKeySequence, std::function<void()>>>;
 
-    ListKeysFromThePage(Keys keys, QObject *parent)
+    KeysFromThePage(Keys keys, QObject *parent)
         : QObject(parent)
         , m_keys(std::move(keys))
     {
@@ -122,7 +97,21 @@ void setUpKeyboard(TForm1 &form)
         form.ListView2, &ListView::menuKey, &form, [&form] { form.lists().visitedMenuKey(); });
 
     form.btnRandom->setShortcut(kRandomVisitKey);
-    form.installEventFilter(new RandomKeyFromThePage(form.btnRandom, &form));
+    form.actNextFriend->setShortcut(kNextFriendKey);
+    form.actNextFriend->setShortcutContext(Qt::WindowShortcut);
+    form.installEventFilter(
+        new KeysFromThePage({ { kRandomVisitKey, [&form] { form.btnRandom->click(); } },
+                                { kNextFriendKey, [&form] { form.actNextFriend->trigger(); } },
+                                { kCancelWaitKey, [&form] { form.flow().cancel(); } } },
+            &form));
+
+    // Escape ends a wait, and only a wait: elsewhere it is the find field's
+    // or the page's.
+    auto *cancel = new QShortcut(kCancelWaitKey, &form);
+    cancel->setContext(Qt::WindowShortcut);
+    cancel->setEnabled(false);
+    QObject::connect(cancel, &QShortcut::activated, &form, [&form] { form.flow().cancel(); });
+    QObject::connect(&form.flow(), &LoginFlow::busyChanged, cancel, &QShortcut::setEnabled);
     form.btnRandom->setToolTip(QStringLiteral("%1 (%2)").arg(
         form.btnRandom->text(), kRandomVisitKey.toString(QKeySequence::NativeText)));
 
@@ -147,14 +136,14 @@ void setUpListKeys(TForm1 &form)
     };
     const auto undo = [&form] { form.undoStack().undo(); };
     const auto redo = [&form] { form.undoStack().redo(); };
-    const ListKeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
+    const KeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
         { kRedoKeys[1], redo }, { kFindKey, find } };
     for (const auto &[sequence, action] : keys) {
         auto *shortcut = new QShortcut(sequence, &form);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &form, action);
     }
-    form.installEventFilter(new ListKeysFromThePage(keys, &form));
+    form.installEventFilter(new KeysFromThePage(keys, &form));
 
     auto *slash
         = new SlashFinds([&form](ListView *list) { form.findField().openOver(list); }, &form);

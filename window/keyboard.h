@@ -9,6 +9,10 @@ class TForm1;
 // "랜덤일촌" from the keyboard. F9 is free in the browser: the engine's own
 // keys are editing chords and the like.
 inline const QKeySequence kRandomVisitKey { Qt::Key_F9 };
+// "다음 일촌": the next friend in the list's order.
+inline const QKeySequence kNextFriendKey { Qt::Key_F8 };
+// Ends a login's or logout's wait.
+inline const QKeySequence kCancelWaitKey { Qt::Key_Escape };
 
 // Undo and redo of the lists' changes, and the find field.
 inline const QKeySequence kUndoKey { Qt::CTRL | Qt::Key_Z };

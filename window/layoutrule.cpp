@@ -7,11 +7,13 @@ namespace pevo {
 Layout layoutFor(QSize inside, int listHeight)
 {
     Layout layout;
-    layout.browser = QSize(inside.width(), inside.height() - kStripBelowBrowser);
+    const int above = inside.height() - kRoundStripHeight;
+    layout.browser = QSize(inside.width(), above - kStripBelowBrowser);
     layout.listTop = layout.browser.height() + 5;
     layout.panelTop = layout.listTop;
     layout.counterTop = layout.listTop + listHeight + 3;
     layout.buttonLeft = std::min(kButtonLeft, inside.width() - kButtonRightGap);
+    layout.roundStripTop = above;
     return layout;
 }
 

@@ -7,8 +7,12 @@
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "round/dailyround.h"
+#include "round/roundtexts.h"
 #include "site/addresses.h"
 #include "site/logincredentials.h"
+#include "site/loginmessages.h"
+#include "storage/roundsettings.h"
 #include "storage/settings.h"
 #include "storage/storedpassword.h"
 #include "window/accessiblenames.h"
@@ -17,6 +21,7 @@
 #include "window/keyboard.h"
 #include "window/layoutrule.h"
 #include "window/pagezoom.h"
+#include "window/roundstrip.h"
 #include "window/subwindow.h"
 #include "window/version/fileversion.h"
 #include "window/version/versioncaption.h"
@@ -96,9 +101,13 @@ void TForm1::createParts()
     m_visitLog = std::make_unique<VisitLog>(
         ListView1, ListView2, folder, [this] { return m_flow->MyUserId(); },
         [this](const QString &message) { m_reportError(message); });
+    m_round = new DailyRound(
+        *ListView1, *ListView2, [this] { return m_visitLog->now(); }, this);
+    m_round->setHistory([this] { return m_visitLog->recorder(); });
     m_lists->visit = [this](const QByteArray &tid) {
         VisitPerson(tid);
         m_visitLog->visited(tid);
+        m_round->visited(tid);
     };
     m_findField = new FindField(this);
     m_undo = new ListUndoStack(
@@ -136,6 +145,7 @@ void TForm1::connectHandlers()
     whenIdle(Button1, &QPushButton::clicked, [this](auto &&...) { Button1Click(); });
     on(btnLogin, &QPushButton::clicked, [this] { btnLoginClick(); });
     whenIdle(btnRandom, &QPushButton::clicked, [this](auto &&...) { btnRandomClick(); });
+    whenIdle(actNextFriend, &QAction::triggered, [this](auto &&...) { nextFriendVisit(); });
     // Toggled, not clicked: a change made by the program runs the handler too.
     on(chkAutoLogin, &QCheckBox::toggled, [this] { chkAutoLoginClick(); });
     on(chkSaveID, &QCheckBox::toggled, [this] { chkSaveIDClick(); });
@@ -178,12 +188,55 @@ void TForm1::showFlow()
     connect(m_undo, &ListUndoStack::changed, this, [this] {
         m_lists->refreshCounters();
         m_findField->reapply();
+        m_round->recount();
     });
     connect(chkVisited, &QCheckBox::toggled, this, [this](bool keeping) {
         m_keptLists->setKeeping(keeping);
         m_visitLog->setKeeping(keeping);
     });
     connect(txtPasswd, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
+    showRound();
+}
+
+// The strip below the lists: today's round, what the login found changed,
+// and the waits with their cancel.
+void TForm1::showRound()
+{
+    connect(m_round, &DailyRound::progressChanged, strip, [this](int visitedToday, int total) {
+        strip->showProgress(m_round->isCounting(), visitedToday, total);
+    });
+    connect(
+        m_round, &DailyRound::roundFinished, strip, [this] { strip->say(roundtexts::finished()); });
+    connect(m_flow, &LoginFlow::loggedInChanged, this, &TForm1::startRound);
+    connect(m_flow, &LoginFlow::friendsChanged, this, [this](const FriendChanges &changes) {
+        strip->showChanges(roundtexts::changesSummary(changes), roundtexts::changesDetail(changes));
+        m_visitLog->friendsChanged(changes);
+    });
+    connect(m_flow, &LoginFlow::stateChanged, strip, [this] {
+        strip->showWait(m_flow->isBusy() ? loginmessages::stepText(m_flow->step()) : QString());
+    });
+    connect(m_flow, &LoginFlow::cancelled, strip, [this] { strip->say(roundtexts::cancelled()); });
+    connect(EmbeddedWB1, &QWebEngineView::loadProgress, strip, &RoundStrip::showWaitProgress);
+    connect(strip, &RoundStrip::cancelRequested, this, [this] { m_flow->cancel(); });
+}
+
+void TForm1::startRound(bool loggedIn)
+{
+    if (!loggedIn) {
+        m_round->end();
+        return;
+    }
+    strip->say({});
+    const QByteArray member = m_flow->MyUserId();
+    // A new day begins a new round: what was visited goes back, as one step
+    // that undo takes back, and is saved as after any change.
+    const int visited = ListView2->topLevelItemCount();
+    if (strip->chkNewEachDay->isChecked() && visited > 0 && m_visitLog->recorder()
+        && m_round->isNewDay(m_visitLog->recorder()->lastVisitUtcMs(member))) {
+        m_undo->change(ListChangeKind::AllBack, [this] { m_lists->moveAllBack(); });
+        strip->say(roundtexts::newDay(visited));
+    }
+    m_round->begin(member);
 }
 
 void TForm1::showBusy(bool busy)
@@ -203,6 +256,7 @@ void TForm1::showListsReplaced()
     // The rows the undo steps know are gone.
     m_undo->clear();
     m_findField->reapply();
+    m_round->recount();
     // Their rows tell their last visits.
     m_visitLog->showLastVisits();
     // A list file keeps the place its list had when it was saved; the window
@@ -260,6 +314,11 @@ void TForm1::FormCreateSettings()
     txtLogin->setText(cp949::toUnicode(settings::readCredential(*IniFile, settings::kLoginId)));
     PasswordVault vault;
     txtPasswd->setText(settings::readPassword(*IniFile, vault, txtLogin->text()));
+    strip->chkNewEachDay->setChecked(roundsettings::readNewEachDay(*IniFile));
+    // The keyboard starts where the user goes on: the password after a
+    // stored ID, the login button when both are there.
+    if (!txtLogin->text().isEmpty())
+        (txtPasswd->text().isEmpty() ? static_cast<QWidget *>(txtPasswd) : btnLogin)->setFocus();
 }
 
 void TForm1::FormCloseQuery(bool &CanClose)
@@ -286,6 +345,7 @@ void TForm1::writeSettings()
     if (!chkSaveID->isChecked())
         settings::writeCredential(
             *IniFile, settings::kLoginId, cp949::fromUnicode(txtLogin->text()));
+    roundsettings::writeNewEachDay(*IniFile, strip->chkNewEachDay->isChecked());
 }
 
 void TForm1::FormResize()
@@ -299,6 +359,7 @@ void TForm1::FormResize()
     lblVistPer->move(lblVistPer->x(), layout.counterTop);
     lblPer->move(lblPer->x(), layout.counterTop);
     Button1->move(layout.buttonLeft, Button1->y());
+    strip->setGeometry(0, layout.roundStripTop, width(), kRoundStripHeight);
 }
 
 void TForm1::EmbeddedWB1NewWindow2(EmbeddedWB *&ppDisp, bool &)
@@ -369,6 +430,12 @@ void TForm1::ListView1DblClick()
 {
     const VisitLog::StartedBy by(*m_visitLog, VisitLog::startOf(ListView1));
     m_undo->change(ListChangeKind::Visit, [this] { m_lists->friendDoubleClick(); });
+}
+
+void TForm1::nextFriendVisit()
+{
+    const VisitLog::StartedBy by(*m_visitLog, VisitStart::Next);
+    m_undo->change(ListChangeKind::Visit, [this] { m_lists->visitNext(); });
 }
 
 void TForm1::ListView1MouseDown(Qt::MouseButton Button, const QPoint &pos)

@@ -28,7 +28,9 @@ class FindField;
 class KeptListStore;
 class ListUndoStack;
 class ListView;
+class DailyRound;
 class PageZoom;
+class RoundStrip;
 class TForm2;
 class VisitLists;
 class VisitLog;
@@ -79,6 +81,12 @@ public:
     QAction *N1;
     QAction *btnSVisit;
 
+    // The row below the lists: today's round and the waits.
+    RoundStrip *strip;
+
+    // "다음 일촌", on F8.
+    QAction *actNextFriend;
+
     QByteArray LastUrl;
     std::unique_ptr<pevo::IniFile> IniFile;
 
@@ -102,6 +110,10 @@ public:
     ListUndoStack &undoStack() { return *m_undo; }
     VisitLog &visitLog() { return *m_visitLog; }
     FindField &findField() { return *m_findField; }
+    DailyRound &round() { return *m_round; }
+
+    // "다음 일촌" (F8): the selected friend, or the first, visited as by Enter.
+    void nextFriendVisit();
 
     // Closes as the session's end or a signal asks: whatever cannot be
     // saved is told on stderr, and the window closes all the same.
@@ -156,6 +168,8 @@ private:
     TForm2 *subWindowForNewWindow();
     void showBusy(bool busy);
     void showListsReplaced();
+    void showRound();
+    void startRound(bool loggedIn);
     // Runs a handler; an error it raises is reported and ends it. Returns
     // false when it failed.
     bool handle(const std::function<void()> &handler);
@@ -169,6 +183,7 @@ private:
     std::unique_ptr<VisitLog> m_visitLog;
     FindField *m_findField = nullptr;
     ListUndoStack *m_undo = nullptr;
+    DailyRound *m_round = nullptr;
     WindowPlace *m_place = nullptr;
     PageZoom *m_zoom;
     QList<QPointer<TForm2>> m_subWindows;

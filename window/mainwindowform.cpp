@@ -8,8 +8,10 @@
 #include "window/mainwindow.h"
 #include "window/pagezoom.h"
 #include "window/passwordstyle.h"
+#include "window/roundstrip.h"
 #include "window/windowfont.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -95,6 +97,13 @@ void TForm1::createControls()
     chkAutoLogin->setToolTip(
         QStringLiteral("ID와 패스워드를 저장해 두고, 로그인 버튼 하나로 로그인합니다."));
     chkSaveID->setToolTip(QStringLiteral("로그인 ID를 이 컴퓨터에 저장하지 않습니다."));
+
+    actNextFriend = new QAction(QStringLiteral("다음 일촌"), this);
+    actNextFriend->setObjectName(QStringLiteral("actNextFriend"));
+    addAction(actNextFriend);
+
+    strip = new RoundStrip(this);
+    strip->setGeometry(0, 688, 936, kRoundStripHeight);
 
     Button1 = make<QPushButton>(
         this, "Button1", { 764, 20, 152, 24 }, QStringLiteral("만든 사람 미니홈피"));

@@ -5,6 +5,7 @@
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
+#include "round/friendchangerecords.h"
 
 #include <QTimeZone>
 
@@ -31,8 +32,16 @@ VisitLog::VisitLog(ListView *friends, ListView *visited, QString folder,
     : m_friends(friends)
     , m_visited(visited)
     , m_memberId(std::move(memberId))
-    , m_recorder(std::make_unique<VisitRecorder>(std::move(folder), std::move(report)))
+    , m_recorder(std::make_unique<VisitRecorder>(
+          std::move(folder), std::move(report), [this] { return m_clock(); }))
 {
+}
+
+void VisitLog::friendsChanged(const FriendChanges &changes)
+{
+    if (!m_recorder || !m_keeping || changes.isEmpty())
+        return;
+    m_recorder->recordFriendChanges(friendChangeRecords(m_memberId(), changes, now()));
 }
 
 VisitLog::~VisitLog() = default;
@@ -68,10 +77,7 @@ void VisitLog::showLastVisits()
         const int count = list->topLevelItemCount();
         if (count == 0)
             continue;
-        QList<QByteArray> tids;
-        tids.reserve(count);
-        for (int i = 0; i < count; ++i)
-            tids.append(ListView::readTid(list->topLevelItem(i)));
+        const QList<QByteArray> tids = list->tids();
         const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(m_memberId(), tids);
         for (int i = 0; i < count; ++i)
             setTooltip(list->topLevelItem(i), found, tids[i], zone);

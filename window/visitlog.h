@@ -1,6 +1,8 @@
 #pragma once
 
 #include "history/visit.h"
+#include "history/visitrecorder.h"
+#include "keptlists/friendmerge.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +15,6 @@ class QTreeWidgetItem;
 namespace pevo {
 
 class ListView;
-class VisitRecorder;
 
 // The window's side of the visit history: each visit the lists make is
 // kept, and the rows' tooltips tell when the user last visited the friend.
@@ -31,6 +32,13 @@ public:
     // "방문 기록 저장": without it no visit is written to disk; the tooltips
     // still tell what the history knows.
     void setKeeping(bool keeping) { m_keeping = keeping; }
+    // The history's time; the system's clock unless a test sets another.
+    void setClock(UtcClock clock) { m_clock = std::move(clock); }
+    qint64 now() const { return m_clock(); }
+    // The history to ask, or null when it is off.
+    VisitRecorder *recorder() const { return m_recorder.get(); }
+    // Keeps what a login found changed in the friend list, when visits are kept.
+    void friendsChanged(const FriendChanges &changes);
 
     // What starts the visits made while it lives; a visit made outside one is
     // one the user asked for on a row, by double-click.
@@ -64,6 +72,7 @@ private:
     ListView *m_friends;
     ListView *m_visited;
     std::function<QByteArray()> m_memberId;
+    UtcClock m_clock = systemUtcMs;
     std::unique_ptr<VisitRecorder> m_recorder;
     bool m_keeping = true;
     VisitStart m_start = VisitStart::DoubleClick;

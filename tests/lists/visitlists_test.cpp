@@ -322,7 +322,8 @@ private slots:
         QCOMPARE(names(l.visited), QStringList { "f2" });
         QCOMPARE(l.friends->topLevelItem(4)->text(0), QStringLiteral("f5"));
         QCOMPARE(selectedRows(l.friends), QList<int> { 4 });
-        QCOMPARE(l.visited->selectedCount(), 0);
+        // The row that arrived is shown selected, and only it.
+        QCOMPARE(selectedRows(l.visited), QList<int> { 0 });
         QCOMPARE(l.lblPer->text(), QStringLiteral("일촌 목록 : 6"));
         QCOMPARE(l.lblVistPer->text(), QStringLiteral("방문한 일촌 목록 : 1"));
     }
@@ -620,6 +621,60 @@ private slots:
             QList<QByteArray> { "\xFE"
                                 "1" });
         QCOMPARE(ListView::readTid(l.friends->topLevelItem(0)), QByteArray("2\xFE"));
+    }
+
+    // F8 walks the friend list in its order: the selected friend, or the
+    // first, then the row that took its place. Enter on a row does the same
+    // by the double-click's way.
+    void theNextFriendWalksTheListInOrder_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<int>("startAt"); // -1: nothing selected
+        QTest::addColumn<QList<QByteArray>>("visits");
+        QTest::newRow("next, from the top")
+            << false << -1 << QList<QByteArray> { "0", "1", "2", "3" };
+        QTest::newRow("next, from a selected row")
+            << false << 2 << QList<QByteArray> { "2", "3", "1", "0" };
+        QTest::newRow("enter, from a selected row")
+            << true << 1 << QList<QByteArray> { "1", "2", "3", "0" };
+    }
+
+    void theNextFriendWalksTheListInOrder()
+    {
+        QFETCH(bool, byEnter);
+        QFETCH(int, startAt);
+        QFETCH(QList<QByteArray>, visits);
+        Lists l;
+        fillNumbered(l.friends, QStringLiteral("f"), 4);
+        if (startAt >= 0)
+            l.friends->topLevelItem(startAt)->setSelected(true);
+        for (int i = 0; i < 4; ++i) {
+            if (byEnter)
+                l.lists.friendDoubleClick();
+            else
+                l.lists.visitNext();
+            // The row that arrived is the visited list's selected one.
+            QCOMPARE(l.visited->selectedIndex(), l.visited->topLevelItemCount() - 1);
+            QCOMPARE(l.visited->selectedCount(), 1);
+        }
+        // Past the last row the walk goes on from the new last one.
+        QCOMPARE(l.visits, visits);
+        QCOMPARE(l.friends->topLevelItemCount(), 0);
+        l.lists.visitNext(); // nothing left: nothing happens
+        QCOMPARE(l.visits.size(), 4);
+    }
+
+    // Several rows selected: the one visited goes, the others stay selected.
+    void theNextFriendLeavesOtherSelectedRowsAlone()
+    {
+        Lists l;
+        fillNumbered(l.friends, QStringLiteral("f"), 6);
+        l.friends->topLevelItem(2)->setSelected(true);
+        l.friends->topLevelItem(5)->setSelected(true);
+        l.lists.visitNext();
+        QCOMPARE(l.visits, QList<QByteArray> { "2" });
+        QCOMPARE(l.friends->selectedCount(), 1);
+        QCOMPARE(l.friends->selectedIndex(), 4);
     }
 };
 

@@ -34,9 +34,9 @@ private slots:
         QTest::addColumn<QSize>("inside");
         QTest::addColumn<QSize>("browser");
         QTest::addColumn<int>("listTop");
-        QTest::newRow("design") << QSize(936, 688) << QSize(936, 542) << 547;
-        QTest::newRow("wider") << QSize(1300, 688) << QSize(1300, 542) << 547;
-        QTest::newRow("taller") << QSize(936, 900) << QSize(936, 754) << 759;
+        QTest::newRow("design") << QSize(936, 710) << QSize(936, 542) << 547;
+        QTest::newRow("wider") << QSize(1300, 710) << QSize(1300, 542) << 547;
+        QTest::newRow("taller") << QSize(936, 922) << QSize(936, 754) << 759;
         QTest::newRow("below the minimum") << QSize(500, 300) << QSize(936, 542) << 547;
     }
 
@@ -47,7 +47,7 @@ private slots:
         QFETCH(int, listTop);
         TForm1 &form = *app->form;
         form.resize(inside);
-        QCOMPARE(form.minimumSize(), QSize(936, 688));
+        QCOMPARE(form.minimumSize(), QSize(936, 710));
         QCOMPARE(form.EmbeddedWB1->geometry(), QRect(QPoint(0, 0), browser));
         for (QWidget *w :
             { static_cast<QWidget *>(form.ListView1), static_cast<QWidget *>(form.ListView2),

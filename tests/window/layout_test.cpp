@@ -31,18 +31,18 @@ TEST_P(LayoutRule, PlacesBrowserListsPanelsAndCounters)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutRule,
     testing::Values(
-        // The design size gives the designed places.
-        LayoutCase { { 936, 688 }, { 936, 542 }, 547, 663 },
+        // The design size gives the designed places, the round's row below.
+        LayoutCase { { 936, 710 }, { 936, 542 }, 547, 663 },
         // Extra width goes to the browser only.
-        LayoutCase { { 1400, 688 }, { 1400, 542 }, 547, 663 },
+        LayoutCase { { 1400, 710 }, { 1400, 542 }, 547, 663 },
         // Extra height goes to the browser; the strip moves down.
-        LayoutCase { { 936, 1000 }, { 936, 854 }, 859, 975 },
-        // Below the design size, on a screen too small for it: the strip
-        // keeps its height at the bottom and the browser gets what is left.
+        LayoutCase { { 936, 1022 }, { 936, 854 }, 859, 975 },
+        // Below the design size, on a screen too small for it: the strips
+        // keep their heights at the bottom and the browser gets what is left.
         // The author-page button moves left to stay whole, 20 pixels from
         // the right edge.
-        LayoutCase { { 845, 649 }, { 845, 503 }, 508, 624, 673 },
-        LayoutCase { { 796, 596 }, { 796, 450 }, 455, 571, 624 }));
+        LayoutCase { { 845, 649 }, { 845, 481 }, 486, 602, 673 },
+        LayoutCase { { 796, 596 }, { 796, 428 }, 433, 549, 624 }));
 
 struct PlacementCase {
     const char *name;
@@ -72,18 +72,18 @@ TEST_P(WindowPlacement, LiesWhollyOnAScreen)
     EXPECT_TRUE(onAScreen);
 }
 
-const QMargins kFrame { 4, 30, 4, 4 }; // 944 x 722 outside at the design size
+const QMargins kFrame { 4, 30, 4, 4 }; // 944 x 744 outside at the design size
 const QRect kFullHd { 0, 0, 1920, 1040 }; // below a 40-pixel panel
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
     testing::Values(
         // Centred by the frame: the title bar counts.
         PlacementCase { "CentredByItsFrame", { kFullHd }, kFrame, std::nullopt,
-            { 492, 189, 936, 688 }, { 936, 688 } },
-        PlacementCase { "FrameNotYetKnown", { kFullHd }, {}, std::nullopt, { 492, 176, 936, 688 },
-            { 936, 688 } },
+            { 492, 178, 936, 710 }, { 936, 710 } },
+        PlacementCase { "FrameNotYetKnown", { kFullHd }, {}, std::nullopt, { 492, 165, 936, 710 },
+            { 936, 710 } },
         PlacementCase { "CentredOnThePrimaryOfTwo", { QRect(1920, 0, 1280, 1024), kFullHd }, kFrame,
-            std::nullopt, { 2092, 181, 936, 688 }, { 936, 688 } },
+            std::nullopt, { 2092, 170, 936, 710 }, { 936, 710 } },
         // 150 % on 1280 x 1024: 853 x 683 for the window and its frame.
         PlacementCase { "ScaledScreenTooSmall", { QRect(0, 0, 853, 683) }, kFrame, std::nullopt,
             { 4, 30, 845, 649 }, { 845, 649 } },
@@ -94,20 +94,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
             { 4, 30, 632, 478 }, { 632, 478 } },
         // A kept geometry that fits comes back as it was.
         PlacementCase { "KeptFits", { kFullHd }, kFrame, QRect(100, 50, 1200, 900),
-            { 100, 50, 1200, 900 }, { 936, 688 } },
+            { 100, 50, 1200, 900 }, { 936, 710 } },
         PlacementCase { "KeptOnTheSecondScreen", { kFullHd, QRect(1920, 0, 1280, 1024) }, kFrame,
-            QRect(2000, 100, 1000, 800), { 2000, 100, 1000, 800 }, { 936, 688 } },
+            QRect(2000, 100, 1000, 800), { 2000, 100, 1000, 800 }, { 936, 710 } },
         // The kept window no longer fits: the design size, centred.
         PlacementCase { "KeptOnAScreenThatIsGone", { kFullHd }, kFrame, QRect(2000, 100, 1000, 800),
-            { 492, 189, 936, 688 }, { 936, 688 } },
+            { 492, 178, 936, 710 }, { 936, 710 } },
         PlacementCase { "KeptPartlyOffTheScreen", { kFullHd }, kFrame, QRect(1500, 50, 936, 688),
-            { 492, 189, 936, 688 }, { 936, 688 } },
+            { 492, 178, 936, 710 }, { 936, 710 } },
         PlacementCase { "KeptTitleBarAboveTheScreen", { kFullHd }, kFrame, QRect(100, 10, 936, 688),
-            { 492, 189, 936, 688 }, { 936, 688 } },
+            { 492, 178, 936, 710 }, { 936, 710 } },
         PlacementCase { "KeptLargerThanASmallerScreen", { QRect(0, 0, 853, 683) }, kFrame,
             QRect(0, 30, 1600, 900), { 4, 30, 845, 649 }, { 845, 649 } },
         PlacementCase { "KeptBelowTheMinimum", { kFullHd }, kFrame, QRect(100, 100, 400, 300),
-            { 492, 189, 936, 688 }, { 936, 688 } }));
+            { 492, 178, 936, 710 }, { 936, 710 } }));
 
 struct ErrorTextCase {
     const char16_t *message;

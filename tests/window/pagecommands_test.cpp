@@ -350,8 +350,8 @@ private slots:
         QVERIFY(screen.contains(frame));
         QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
-        QCOMPARE(form.size(), QSize(936, 688));
-        QCOMPARE(form.minimumSize(), QSize(936, 688));
+        QCOMPARE(form.size(), QSize(936, 710));
+        QCOMPARE(form.minimumSize(), QSize(936, 710));
     }
 
     void theWindowComesBackWhereItWas_data()
@@ -378,20 +378,20 @@ private slots:
         if (maximized) {
             QCOMPARE(again.normalGeometry(), placed);
             // The layout rule holds for the maximized window.
-            QCOMPARE(again.EmbeddedWB1->height(), again.height() - 146);
+            QCOMPARE(again.EmbeddedWB1->height(), again.height() - 146 - 22);
         } else {
             QCOMPARE(again.geometry(), placed);
-            QCOMPARE(again.EmbeddedWB1->size(), QSize(1000, 614));
+            QCOMPARE(again.EmbeddedWB1->size(), QSize(1000, 592));
         }
     }
 
     void aPlaceOffTheScreensGivesTheCentredDesignSize()
     {
         TForm1 &form = *app->form;
-        form.setGeometry(1500, 900, 936, 688); // mostly below the right edge
+        form.setGeometry(1500, 900, 936, 710); // mostly below the right edge
         QVERIFY(app->close());
         TForm1 &again = app->open();
-        QCOMPARE(again.size(), QSize(936, 688));
+        QCOMPARE(again.size(), QSize(936, 710));
         QVERIFY(again.screen()->availableGeometry().contains(again.frameGeometry()));
     }
 

@@ -2,6 +2,7 @@
 #include "platform/browser/embeddedwb.h"
 #include "tests/support/windowtest.h"
 #include "window/layoutrule.h"
+#include "window/roundstrip.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -27,11 +28,12 @@ class SmallScreenTest : public WindowTest {
         QVERIFY(form.width() < kDesignInsideSize.width());
         QVERIFY(form.height() < kDesignInsideSize.height());
 
-        // The strip below the browser keeps its height; the browser gets the rest.
+        // The strips below the browser keep their heights; the browser gets the rest.
         QCOMPARE(form.EmbeddedWB1->geometry(),
-            QRect(0, 0, form.width(), form.height() - kStripBelowBrowser));
-        for (QWidget *control : std::initializer_list<QWidget *> { form.ListView1, form.ListView2,
-                 form.Panel1, form.Panel2, form.lblPer, form.lblVistPer, form.Button1 }) {
+            QRect(0, 0, form.width(), form.height() - kStripBelowBrowser - kRoundStripHeight));
+        for (QWidget *control :
+            std::initializer_list<QWidget *> { form.ListView1, form.ListView2, form.Panel1,
+                form.Panel2, form.lblPer, form.lblVistPer, form.Button1, form.strip }) {
             QVERIFY2(form.rect().contains(control->geometry()), qPrintable(control->objectName()));
         }
         QCOMPARE(form.ListView1->y(), form.EmbeddedWB1->height() + 5);

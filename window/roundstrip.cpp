@@ -1,0 +1,124 @@
+#include "window/roundstrip.h"
+
+#include "round/roundtexts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolTip>
+
+namespace pevo {
+namespace {
+
+// A label whose click shows its tooltip at once: the names behind a count.
+class TellingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!toolTip().isEmpty())
+            QToolTip::showText(event->globalPosition().toPoint(), toolTip(), this);
+        QLabel::mousePressEvent(event);
+    }
+};
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel *plainLabel(QLabel *label)
+{
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+RoundStrip::RoundStrip(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("RoundStrip"));
+    lblRoundProgress = named(plainLabel(new QLabel(this)), "lblRoundProgress");
+    barRoundProgress = named(new QProgressBar(this), "barRoundProgress");
+    barRoundProgress->setTextVisible(false);
+    barRoundProgress->setFixedWidth(90);
+    barRoundProgress->setAccessibleName(QStringLiteral("오늘 방문"));
+    lblFriendChanges = named(plainLabel(new TellingLabel(this)), "lblFriendChanges");
+    lblFriendChanges->setCursor(Qt::WhatsThisCursor);
+    lblRoundMessage = named(plainLabel(new QLabel(this)), "lblRoundMessage");
+    chkNewEachDay = named(new QCheckBox(QStringLiteral("매일 새로 시작"), this), "chkNewEachDay");
+    chkNewEachDay->setToolTip(QStringLiteral(
+        "날이 바뀐 뒤 처음 로그인하면 방문한 일촌을 모두 일촌 목록으로 돌려놓습니다."));
+    lblWait = named(plainLabel(new QLabel(this)), "lblWait");
+    barWait = named(new QProgressBar(this), "barWait");
+    barWait->setRange(0, 100);
+    barWait->setFixedWidth(90);
+    barWait->setAccessibleName(QStringLiteral("페이지 읽기"));
+    btnCancelWait = named(new QPushButton(QStringLiteral("취소"), this), "btnCancelWait");
+    connect(btnCancelWait, &QPushButton::clicked, this, &RoundStrip::cancelRequested);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 2);
+    row->setSpacing(8);
+    row->addWidget(lblRoundProgress);
+    row->addWidget(barRoundProgress);
+    row->addWidget(lblFriendChanges);
+    row->addWidget(lblRoundMessage, 1);
+    row->addWidget(chkNewEachDay);
+    row->addWidget(lblWait);
+    row->addWidget(barWait);
+    row->addWidget(btnCancelWait);
+
+    showProgress(false, 0, 0);
+    showChanges({}, {});
+    showWait({});
+}
+
+void RoundStrip::showProgress(bool counting, int visitedToday, int total)
+{
+    lblRoundProgress->setVisible(counting);
+    barRoundProgress->setVisible(counting);
+    if (!counting)
+        return;
+    lblRoundProgress->setText(roundtexts::progress(visitedToday, total));
+    barRoundProgress->setRange(0, std::max(total, 1));
+    barRoundProgress->setValue(visitedToday);
+}
+
+void RoundStrip::showChanges(const QString &summary, const QString &detail)
+{
+    lblFriendChanges->setText(summary);
+    lblFriendChanges->setToolTip(detail);
+    lblFriendChanges->setAccessibleDescription(detail);
+    lblFriendChanges->setVisible(!summary.isEmpty());
+}
+
+void RoundStrip::say(const QString &message)
+{
+    lblRoundMessage->setText(message);
+}
+
+void RoundStrip::showWait(const QString &step)
+{
+    const bool waiting = !step.isEmpty();
+    lblWait->setText(step);
+    lblWait->setVisible(waiting);
+    barWait->setVisible(waiting);
+    btnCancelWait->setVisible(waiting);
+    if (waiting)
+        barWait->setValue(0);
+}
+
+void RoundStrip::showWaitProgress(int percent)
+{
+    barWait->setValue(percent);
+}
+
+} // namespace pevo
