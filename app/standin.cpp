@@ -6,8 +6,6 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QUrl>
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace pevo {
 namespace {
@@ -23,17 +21,6 @@ std::optional<int> loopbackPort(const QByteArray &base)
 }
 
 } // namespace
-
-StandIn::~StandIn()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-}
 
 std::optional<StandIn::Ports> StandIn::portsOf(const Endpoints &endpoints)
 {
@@ -83,24 +70,14 @@ QString StandIn::start(const Endpoints &endpoints, const QString &program, const
         QStringLiteral("--minihome-port"), QString::number(ports->miniHome) };
     if (!members.isEmpty())
         arguments << QStringLiteral("--data") << members;
-    m_process.setProgram(program);
-    m_process.setArguments(arguments);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Ends with the program even when the program cannot stop it itself.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start();
-    // It prints "ports <portal> <minihome>" once it listens.
-    QByteArray said;
-    while (m_process.waitForReadyRead(10000)) {
-        said += m_process.readAll();
-        if (said.contains("ports "))
-            return QStringLiteral("stand-in service started on ports %1 and %2")
-                .arg(ports->portal)
-                .arg(ports->miniHome);
-    }
-    m_process.kill();
-    m_process.waitForFinished(2000);
-    return QStringLiteral("the stand-in service did not start");
+    m_process.endWithThisProcess();
+    const QString problem = m_process.start(program, arguments, 10000);
+    if (!problem.isEmpty())
+        return QStringLiteral("the stand-in service did not start: %1").arg(problem);
+    return QStringLiteral("stand-in service started on ports %1 and %2")
+        .arg(m_process.portalPort())
+        .arg(m_process.miniHomePort());
 }
 
 } // namespace pevo

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "service/standinprocess.h"
 #include "site/endpoints.h"
 
-#include <QProcess>
 #include <QString>
 #include <optional>
 
@@ -22,7 +22,7 @@ public:
     StandIn(const StandIn &) = delete;
     StandIn &operator=(const StandIn &) = delete;
     // Stops the stand-in if this object started it.
-    ~StandIn();
+    ~StandIn() = default;
 
     // The ports when both endpoints are plain http on loopback with an
     // explicit port, as the stand-in serves them; otherwise none.
@@ -39,11 +39,11 @@ public:
     // and nothing listens on either yet, and waits until it listens.
     // Returns what it did or why not, for the user.
     QString start(const Endpoints &endpoints, const QString &program, const QString &members);
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    bool isRunning() const { return m_process.isRunning(); }
     qint64 processId() const { return m_process.processId(); }
 
 private:
-    QProcess m_process;
+    StandInProcess m_process;
 };
 
 } // namespace pevo

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Routes routes(members, log, options.faults);
+    Routes routes(members, log, options.faults, options.refusal);
     GuardedServer portal;
     GuardedServer miniHome;
     routes.installPortal(portal);

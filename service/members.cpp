@@ -126,6 +126,17 @@ MemberDirectory MemberDirectory::parse(std::istream &in, const std::string &sour
                     if (!isTid(member.leavingFriend) || !isTid(member.joiningFriend))
                         throw ParseError(
                             sourceName, lineNumber, "changes needs two 8-digit tids: " + flag);
+                } else if (flag.rfind("renames:", 0) == 0) {
+                    const std::string rename = flag.substr(8);
+                    const std::size_t arrow = rename.find('>');
+                    const std::string tid = rename.substr(0, arrow);
+                    const std::string name
+                        = arrow == std::string::npos ? std::string() : rename.substr(arrow + 1);
+                    if (!isTid(tid) || name.empty() || name.back() != ')')
+                        throw ParseError(sourceName, lineNumber,
+                            "renames needs an 8-digit tid and a name ending with ')': " + flag);
+                    if (!member.renamedFriends.emplace(tid, name).second)
+                        throw ParseError(sourceName, lineNumber, "renamed twice: " + tid);
                 } else if (!flag.empty()) {
                     throw ParseError(sourceName, lineNumber, "unknown flag: " + flag);
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,15 +21,23 @@ struct Member {
     // and joiningFriend at its end: a friend list that changed between logins.
     std::string leavingFriend;
     std::string joiningFriend;
+    // From the member's second login on, these friends (by tid) go by
+    // another display name on the member's friend page: friends renamed
+    // between logins.
+    std::map<std::string, std::string> renamedFriends;
     // The friend page read with a query answers "busy" without the list.
     bool busyFriendPage = false;
     // The friend page read for the user's id lacks the id.
     bool noUserId = false;
+
+    // The friend page differs between the first login and the later ones.
+    bool changesBetweenLogins() const { return !leavingFriend.empty() || !renamedFriends.empty(); }
 };
 
 // The members read from a data file: UTF-8, tab-separated, '#' starts a comment line.
 // Columns: tid, display name, email, password, friend tids (comma separated), flags
-// (comma separated): scripterror, busyfriends, nouserid, changes:LEAVING>JOINING.
+// (comma separated): scripterror, busyfriends, nouserid, changes:LEAVING>JOINING,
+// renames:TID>NEW NAME (any number; the name holds no comma and ends with ')').
 class MemberDirectory {
 public:
     // Throws std::runtime_error("<source>:<line>: <reason>") on a malformed file.

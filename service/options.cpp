@@ -43,6 +43,20 @@ void addGeneratedMember(std::vector<int> &counts, const std::string &text)
     counts.push_back(friends);
 }
 
+Refusal parseRefusal(const std::string &text)
+{
+    if (text == "form")
+        return Refusal::Form;
+    if (text == "elsewhere")
+        return Refusal::Elsewhere;
+    if (text == "redirect")
+        return Refusal::Redirect;
+    if (text == "alert")
+        return Refusal::Alert;
+    throw std::invalid_argument(
+        "--refusal needs one of form, elsewhere, redirect or alert: " + text);
+}
+
 } // namespace
 
 Options parseOptions(const std::vector<std::string> &arguments, const std::string &defaultDataPath)
@@ -56,7 +70,8 @@ Options parseOptions(const std::vector<std::string> &arguments, const std::strin
             return options;
         }
         if (option != "--data" && option != "--portal-port" && option != "--minihome-port"
-            && option != "--log" && option != "--fault" && option != "--generate-member")
+            && option != "--log" && option != "--fault" && option != "--generate-member"
+            && option != "--refusal")
             throw std::invalid_argument("unknown option: " + option);
         if (i + 1 == arguments.size())
             throw std::invalid_argument(option + " needs a value");
@@ -69,6 +84,8 @@ Options parseOptions(const std::vector<std::string> &arguments, const std::strin
             addFault(options.faults, parseFault(value));
         else if (option == "--generate-member")
             addGeneratedMember(options.generatedMembers, value);
+        else if (option == "--refusal")
+            options.refusal = parseRefusal(value);
         else if (option == "--portal-port")
             options.portalPort = parsePort(option, value);
         else
@@ -100,6 +117,12 @@ std::string usageText()
         + std::to_string(kMaxGeneratedFriends)
         + "); once per\n"
           "                       count, any number of counts\n"
+          "  --refusal KIND       how the portal answers a wrong password: form (the\n"
+          "                       login form again, at the address the form posts\n"
+          "                       to; the default), elsewhere (the form posts to\n"
+          "                       /main2/login_ok.asp, which answers with the login\n"
+          "                       form), redirect (to /main2/login.asp?retry=1) or\n"
+          "                       alert (a page whose script alerts and goes back)\n"
           "  -h, --help           show this help and exit\n"
           "\n"
           "KIND is one of:\n"
@@ -117,7 +140,9 @@ std::string usageText()
           "(comma-separated): scripterror (the mini-homepage has a script error),\n"
           "busyfriends (the friend page read with a query answers \"busy\"),\n"
           "nouserid (the friend page lacks the user's id), changes:LEAVING>JOINING\n"
-          "(from the second login on, friend LEAVING has left and JOINING joined).\n"
+          "(from the second login on, friend LEAVING has left and JOINING joined),\n"
+          "renames:TID>NEW NAME (from the second login on, friend TID goes by NEW\n"
+          "NAME, which holds no comma and ends with ')'; once per friend).\n"
           "Lines starting with # are comments.\n";
 }
 

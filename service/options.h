@@ -7,6 +7,17 @@
 
 namespace pevo::service {
 
+// How the portal answers a login with a wrong password.
+enum class Refusal {
+    Form, // the login form again, at the address the form posts to
+    Elsewhere, // the form posts to kOtherLoginAddress, which answers with the login form
+    Redirect, // a redirect to the login page with a query (kRetryLoginTarget)
+    Alert, // a page whose script alerts and goes back to the login page
+};
+
+inline constexpr char kOtherLoginAddress[] = "/main2/login_ok.asp";
+inline constexpr char kRetryLoginTarget[] = "/main2/login.asp?retry=1";
+
 struct Options {
     std::string dataPath;
     int portalPort = 8049;
@@ -14,11 +25,13 @@ struct Options {
     std::string logPath; // empty: no request log
     std::vector<Fault> faults;
     std::vector<int> generatedMembers; // friend counts, in the order given
+    Refusal refusal = Refusal::Form;
     bool help = false; // -h or --help: print usageText() and nothing else
 };
 
 // Reads "[--data FILE] [--portal-port N] [--minihome-port N] [--log FILE]
-// [--fault PATH=KIND]... [--generate-member FRIENDS]... | -h | --help".
+// [--fault PATH=KIND]... [--generate-member FRIENDS]...
+// [--refusal form|elsewhere|redirect|alert] | -h | --help".
 // Throws std::invalid_argument with the reason on a bad command line.
 Options parseOptions(const std::vector<std::string> &arguments, const std::string &defaultDataPath);
 

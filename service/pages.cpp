@@ -17,6 +17,8 @@ std::string document(std::string_view title, std::string_view body)
     return html;
 }
 
+const char kLoginRefused[] = "아이디 또는 비밀번호가 올바르지 않습니다.";
+
 std::string loginPrompt()
 {
     return "<p>로그인이 필요합니다. <a href=\"/main2/login.asp\">로그인</a></p>\n";
@@ -58,24 +60,31 @@ std::string notice()
         "<p>체험용 계정: 아이디 <b>demo@pevo.test</b>, 비밀번호 <b>pevo1234</b></p>\n");
 }
 
-std::string login(std::string_view email, bool failed)
+std::string login(std::string_view email, bool failed, std::string_view action)
 {
     std::string body = "<h1>싸이월드 로그인</h1>\n";
     if (failed)
-        body += "<p class=\"error\">아이디 또는 비밀번호가 올바르지 않습니다.</p>\n";
+        body += "<p class=\"error\">" + std::string(kLoginRefused) + "</p>\n";
     // The program ticks the fields by name and submits with the body's fourth input,
     // so the form holds exactly these four inputs in this order.
-    body += "<form name=\"loginForm\" method=\"post\" action=\"/main2/login.asp\">\n"
-            "<p><label><input type=\"checkbox\" name=\"safechk\" id=\"safechk\" value=\"1\"> "
-            "보안접속</label></p>\n"
-            "<p><label>이메일 <input type=\"text\" name=\"email\" id=\"email\" value=\"";
+    body += "<form name=\"loginForm\" method=\"post\" action=\"" + htmlEscape(action)
+        + "\">\n"
+          "<p><label><input type=\"checkbox\" name=\"safechk\" id=\"safechk\" value=\"1\"> "
+          "보안접속</label></p>\n"
+          "<p><label>이메일 <input type=\"text\" name=\"email\" id=\"email\" value=\"";
     body += htmlEscape(email);
     body += "\"></label></p>\n"
             "<p><label>비밀번호 <input type=\"password\" name=\"passwd\" "
             "id=\"passwd\"></label></p>\n"
-            "<p><input type=\"submit\" value=\"로그인\"></p>\n"
+            "<p><input type=\"submit\" id=\"loginButton\" value=\"로그인\"></p>\n"
             "</form>\n";
     return document("싸이월드 로그인", body);
+}
+
+std::string loginAlert()
+{
+    return document("싸이월드 로그인",
+        "<script>alert(\"" + std::string(kLoginRefused) + "\"); history.back();</script>\n");
 }
 
 std::string portalMain(const Member *member)
@@ -105,11 +114,12 @@ std::string portalNews()
 std::string logout()
 {
     return document("싸이월드 로그아웃",
-        "<p>로그아웃되었습니다.</p>\n<p><a href=\"/main2/login.asp\">다시 로그인</a></p>\n");
+        "<p>로그아웃되었습니다.</p>\n"
+        "<p><a id=\"relogin\" href=\"/main2/login.asp\">다시 로그인</a></p>\n");
 }
 
-std::string friendList(
-    const Member *viewer, const Member *owner, const MemberDirectory &members, bool withUserId)
+std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members,
+    bool withUserId, const std::map<std::string, std::string> &renamed)
 {
     std::string body;
     if (!viewer)
@@ -125,8 +135,10 @@ std::string friendList(
             const Member *friendMember = members.byTid(friendTid);
             if (!friendMember)
                 continue;
+            const auto rename = renamed.find(friendTid);
+            const std::string &name = rename == renamed.end() ? friendMember->name : rename->second;
             body += "<option value=\"/pims/main/pims_main.asp?tid=" + htmlEscape(friendTid)
-                + "&amp;inmec=ok\">" + htmlEscape(friendMember->name) + "</option>\n";
+                + "&amp;inmec=ok\">" + htmlEscape(name) + "</option>\n";
         }
     }
     body += "<option value=\"#onedeg\">일촌 전체 보기</option>\n"

@@ -2,6 +2,7 @@
 
 #include "service/members.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +15,20 @@ namespace pevo::service::pages {
 std::string htmlEscape(std::string_view text);
 
 std::string notice();
-// failed adds the login error message; email refills the field.
-std::string login(std::string_view email, bool failed);
+// failed adds the login error message; email refills the field; the form
+// posts to action.
+std::string login(std::string_view email, bool failed, std::string_view action);
+// A refused login told by a script alert, after which the page goes back.
+std::string loginAlert();
 std::string portalMain(const Member *member);
 std::string portalNews();
 std::string logout();
 // viewer is the session's member (it gives the myuser_id script line); the friends
 // of owner are listed only when there is a viewer.
 // Without withUserId the myuser_id line is left out, as on a page that lost it.
+// A friend in renamed is listed with the name given there.
 std::string friendList(const Member *viewer, const Member *owner, const MemberDirectory &members,
-    bool withUserId = true);
+    bool withUserId = true, const std::map<std::string, std::string> &renamed = {});
 // A page a busy service answers with 200 instead of the one asked for.
 std::string busy();
 std::string miniHome(const Member *owner);

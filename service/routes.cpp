@@ -46,11 +46,24 @@ std::string cookieValue(const httplib::Request &request, std::string_view name)
 
 } // namespace
 
-Routes::Routes(const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults)
+Routes::Routes(
+    const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults, Refusal refusal)
     : m_members(members)
     , m_log(log)
     , m_faults(std::move(faults))
+    , m_refusal(refusal)
 {
+}
+
+const char *Routes::loginAction() const
+{
+    return m_refusal == Refusal::Elsewhere ? kOtherLoginAddress : "/main2/login.asp";
+}
+
+int Routes::loginsOf(const std::string &tid)
+{
+    std::lock_guard lock(m_loginsMutex);
+    return m_logins[tid];
 }
 
 void Routes::installCommon(httplib::Server &server, std::string serverName)
@@ -86,13 +99,17 @@ void Routes::installPortal(httplib::Server &server)
     getPage(server, "/notice.html", [](const httplib::Request &, httplib::Response &response) {
         sendPage(response, pages::notice());
     });
-    getPage(server, "/main2/login.asp", [](const httplib::Request &, httplib::Response &response) {
-        sendPage(response, pages::login({}, false));
-    });
-    server.Post(
-        "/main2/login.asp", [this](const httplib::Request &request, httplib::Response &response) {
+    getPage(server, "/main2/login.asp",
+        [this](const httplib::Request &request, httplib::Response &response) {
+            // Where a refused login is sent back to.
+            const bool retry = request.get_param_value("retry") == "1";
+            sendPage(response, pages::login({}, retry, loginAction()));
+        });
+    for (const char *address : { "/main2/login.asp", kOtherLoginAddress }) {
+        server.Post(address, [this](const httplib::Request &request, httplib::Response &response) {
             loginSubmit(request, response);
         });
+    }
     getPage(server, "/common/main.asp",
         [this](const httplib::Request &request, httplib::Response &response) {
             sendPage(response, pages::portalMain(sessionMember(request)));
@@ -184,7 +201,18 @@ void Routes::loginSubmit(const httplib::Request &request, httplib::Response &res
     const std::string password = euckr::toUtf8(request.get_param_value("passwd"));
     const Member *member = m_members.byEmail(email);
     if (!member || member->password != password) {
-        sendPage(response, pages::login(email, true));
+        switch (m_refusal) {
+        case Refusal::Form:
+        case Refusal::Elsewhere:
+            sendPage(response, pages::login(email, true, loginAction()));
+            break;
+        case Refusal::Redirect:
+            response.set_redirect(kRetryLoginTarget, 302);
+            break;
+        case Refusal::Alert:
+            sendPage(response, pages::loginAlert());
+            break;
+        }
         return;
     }
     {
@@ -222,18 +250,18 @@ void Routes::friendList(const httplib::Request &request, httplib::Response &resp
         sendPage(response, pages::friendList(viewer, owner, m_members, false));
         return;
     }
-    if (owner && !owner->leavingFriend.empty()) {
-        int logins = 0;
-        {
-            std::lock_guard lock(m_loginsMutex);
-            logins = m_logins[owner->tid];
+    if (owner && owner->changesBetweenLogins()) {
+        if (loginsOf(owner->tid) < 2) {
+            sendPage(response, pages::friendList(viewer, owner, m_members));
+            return;
         }
         Member changed = *owner;
-        if (logins >= 2) {
+        if (!owner->leavingFriend.empty()) {
             std::erase(changed.friends, owner->leavingFriend);
             changed.friends.push_back(owner->joiningFriend);
         }
-        sendPage(response, pages::friendList(viewer, &changed, m_members));
+        sendPage(
+            response, pages::friendList(viewer, &changed, m_members, true, owner->renamedFriends));
         return;
     }
     const std::pair<std::string, std::string> key(

@@ -2,6 +2,7 @@
 
 #include "service/faults.h"
 #include "service/members.h"
+#include "service/options.h"
 #include "service/requestlog.h"
 #include "service/sessions.h"
 
@@ -15,7 +16,8 @@ namespace pevo::service {
 // session store: the browser sends the portal's cookie to either port of the host.
 class Routes {
 public:
-    Routes(const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults = {});
+    Routes(const MemberDirectory &members, RequestLog &log, std::vector<Fault> faults = {},
+        Refusal refusal = Refusal::Form);
 
     void installPortal(httplib::Server &server);
     void installMiniHome(httplib::Server &server);
@@ -32,6 +34,9 @@ private:
     const Member *queryMember(const httplib::Request &request) const;
 
     void loginSubmit(const httplib::Request &request, httplib::Response &response);
+    // Where the login form posts to.
+    const char *loginAction() const;
+    int loginsOf(const std::string &tid);
     void logout(const httplib::Request &request, httplib::Response &response);
     void friendList(const httplib::Request &request, httplib::Response &response);
 
@@ -39,6 +44,7 @@ private:
     RequestLog &m_log;
     SessionStore m_sessions;
     FaultPlayer m_faults;
+    Refusal m_refusal;
     // Friend pages by viewer and owner tid, already in EUC-KR: the members never
     // change while the service runs, and a page of 100,000 friends is slow to build.
     std::map<std::pair<std::string, std::string>, std::string> m_friendPages;

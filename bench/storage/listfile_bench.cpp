@@ -4,7 +4,7 @@
 
 #include "platform/codepage.h"
 #include "storage/listfile.h"
-#include "tests/storage/listfile/worked_example.h"
+#include "tests/storage/listfile/one_row_list_file.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -3,52 +3,43 @@
 // What the window benchmarks share: the stand-in service, waiting by running
 // the event loop, the main process's peak memory, medians.
 
+#include "service/standinprocess.h"
 #include "tests/support/wait.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 #include <vector>
 
 namespace pevo::bench {
 
 // The stand-in service on free loopback ports, for the life of the object;
-// its addresses are empty when it did not start.
+// its addresses are empty, and the reason is on stderr, when it did not start.
 class StandInService {
 public:
     StandInService(const QString &program, const QStringList &extraArguments = {})
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program,
+        // Members to generate can take a while before the ports are told.
+        const QString problem = m_process.start(program,
             QStringList { QStringLiteral("--portal-port"), QStringLiteral("0"),
                 QStringLiteral("--minihome-port"), QStringLiteral("0") }
-                + extraArguments);
-        // Members to generate can take a while before the ports are told.
-        if (!m_process.waitForReadyRead(30000))
+                + extraArguments,
+            60000);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
             return;
-        const QList<QByteArray> ports = m_process.readLine().trimmed().split(' ');
-        if (ports.size() != 3)
-            return;
-        portal = "http://127.0.0.1:" + ports[1];
-        miniHome = "http://127.0.0.1:" + ports[2];
+        }
+        portal = m_process.portalBase();
+        miniHome = m_process.miniHomeBase();
     }
-
-    ~StandInService()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-
-    StandInService(const StandInService &) = delete;
-    StandInService &operator=(const StandInService &) = delete;
 
     QByteArray portal;
     QByteArray miniHome;
 
 private:
-    QProcess m_process;
+    StandInProcess m_process;
 };
 
 // Waiting by running the event loop, as the window tests do.

@@ -291,7 +291,7 @@ TEST(ServiceLogin, FormHasTheFourInputsInOrder)
     }
     EXPECT_EQ(inputs,
         (std::vector<std::string> { "checkbox safechk safechk", "text email email",
-            "password passwd passwd", "submit - -" }));
+            "password passwd passwd", "submit - loginButton" }));
 }
 
 TEST(ServiceLogin, SuccessSetsTheCookieAndRedirectsToTheMainPage)
@@ -908,6 +908,106 @@ TEST_F(ServiceFaults, GeneratedMemberListsItsFriends)
         = faultyClient(Server::MiniHome).Get(("/pims/main/pims_popup.asp?tid=" + someTid).c_str());
     ASSERT_TRUE(home);
     EXPECT_EQ(euckr::toUtf8(home->body).find("존재하지 않는"), std::string::npos);
+}
+
+// A wrong password answered the four ways the portal may answer it; each
+// service runs with its own --refusal.
+struct RefusalRow {
+    const char *kind;
+    const char *action; // where the login page's form posts to
+    int status;
+    const char *location; // the Location header, or ""
+    const char *text; // UTF-8, expected in the body
+};
+
+void PrintTo(const RefusalRow &row, std::ostream *out)
+{
+    *out << row.kind;
+}
+
+class ServiceRefusal : public testing::TestWithParam<RefusalRow> { };
+
+TEST_P(ServiceRefusal, AnswersAWrongPasswordAsTold)
+{
+    const RefusalRow &row = GetParam();
+    ServiceProcess process({ "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0",
+        "--minihome-port", "0", "--refusal", row.kind });
+    ASSERT_TRUE(process.readPorts());
+    httplib::Client portal(loopback, process.portalPort);
+    portal.set_connection_timeout(5);
+    portal.set_read_timeout(5);
+
+    const httplib::Result form = portal.Get("/main2/login.asp");
+    ASSERT_TRUE(form);
+    EXPECT_NE(euckr::toUtf8(form->body)
+                  .find(std::string("method=\"post\" action=\"") + row.action + "\""),
+        std::string::npos);
+
+    const httplib::Params wrong { { "safechk", "1" }, { "email", "me@test.example" },
+        { "passwd", "wrong" } };
+    const httplib::Result refused = portal.Post(row.action, wrong);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, row.status);
+    EXPECT_EQ(refused->get_header_value("Location"), row.location);
+    EXPECT_FALSE(refused->has_header("Set-Cookie"));
+    EXPECT_NE(euckr::toUtf8(refused->body).find(row.text), std::string::npos)
+        << euckr::toUtf8(refused->body);
+
+    // Where a redirect leads: the login form, telling why it is back.
+    if (*row.location) {
+        const httplib::Result again = portal.Get(row.location);
+        ASSERT_TRUE(again);
+        const std::string html = euckr::toUtf8(again->body);
+        EXPECT_NE(html.find("아이디 또는 비밀번호가 올바르지 않습니다."), std::string::npos);
+        EXPECT_NE(html.find("name=\"passwd\""), std::string::npos);
+    }
+
+    // The right password still logs in where the form posts to.
+    const httplib::Params right { { "safechk", "1" }, { "email", "me@test.example" },
+        { "passwd", "secret-pw-42" } };
+    const httplib::Result accepted = portal.Post(row.action, right);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->status, 302);
+    EXPECT_EQ(accepted->get_header_value("Location"), "/common/main.asp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServiceRefusal,
+    testing::Values(RefusalRow { "form", "/main2/login.asp", 200, "", "name=\"passwd\"" },
+        RefusalRow {
+            "elsewhere", "/main2/login_ok.asp", 200, "", "action=\"/main2/login_ok.asp\"" },
+        RefusalRow { "redirect", "/main2/login.asp", 302, "/main2/login.asp?retry=1", "" },
+        RefusalRow { "alert", "/main2/login.asp", 200, "",
+            "<script>alert(\"아이디 또는 비밀번호가 올바르지 않습니다.\"); "
+            "history.back();</script>" }));
+
+// A friend renamed between logins keeps its place under the new name from
+// the member's second login on.
+TEST(ServiceRenames, AFriendShowsItsNewNameFromTheSecondLogin)
+{
+    ServiceProcess process(
+        { "--data", PEVO_SERVICE_TEST_DATA, "--portal-port", "0", "--minihome-port", "0" });
+    ASSERT_TRUE(process.readPorts());
+    auto friendsAfterLogin = [&] {
+        const httplib::Params form { { "safechk", "1" }, { "email", "renamer@test.example" },
+            { "passwd", "renamer-pw" } };
+        const httplib::Result result
+            = httplib::Client(loopback, process.portalPort).Post("/main2/login.asp", form);
+        EXPECT_TRUE(result && result->status == 302);
+        std::smatch match;
+        const std::string cookie = result ? result->get_header_value("Set-Cookie") : "";
+        EXPECT_TRUE(std::regex_search(cookie, match, std::regex("PEVOSESSION=([0-9a-f]+)")));
+        const httplib::Result page
+            = httplib::Client(loopback, process.miniHomePort)
+                  .Get(std::string("/pims/main/pims_main_onedeg.asp?tid=88888888") + friendQuery,
+                      withSession(match[1].str()));
+        return page ? friendOptions(euckr::toUtf8(page->body)) : std::vector<std::string>();
+    };
+    EXPECT_EQ(friendsAfterLogin(),
+        (std::vector<std::string> {
+            entry("22222222", "톰&amp;제리(김태민)"), entry("77777777", "외톨이(박혼자)") }));
+    EXPECT_EQ(friendsAfterLogin(),
+        (std::vector<std::string> {
+            entry("22222222", "&lt;새&gt;이름(김태민)"), entry("77777777", "외톨이(박혼자)") }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "service/members.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,6 +43,23 @@ TEST(MemberDirectory, ReadsColumnsAsWritten)
     EXPECT_EQ(members.byEmail("nobody@test.example"), nullptr);
 }
 
+TEST(MemberDirectory, ReadsTheChangesBetweenLogins)
+{
+    const MemberDirectory members
+        = parse("11111111\tA(a)\ta@x\tpw\t22222222,33333333\t"
+                "renames:22222222>새 이름(b),changes:33333333>22222222,renames:33333333>C(c)\n"
+                "22222222\tB(b)\tb@x\tpw\t\n"
+                "33333333\tC(c)\tc@x\tpw\t\n");
+    const auto *member = members.byTid("11111111");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->renamedFriends,
+        (std::map<std::string, std::string> {
+            { "22222222", "새 이름(b)" }, { "33333333", "C(c)" } }));
+    EXPECT_EQ(member->leavingFriend, "33333333");
+    EXPECT_TRUE(member->changesBetweenLogins());
+    EXPECT_FALSE(members.byTid("22222222")->changesBetweenLogins());
+}
+
 struct BadFile {
     const char *text;
     const char *message;
@@ -72,6 +90,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, MemberDirectoryErrors,
         BadFile { "11111111\tA(a)\ta@x\tpw\t22222222,\n",
             "members.tsv:1: friend tid must be 8 digits: " },
         BadFile { "11111111\tA(a)\ta@x\tpw\t\tbroken\n", "members.tsv:1: unknown flag: broken" },
+        BadFile { "11111111\tA(a)\ta@x\tpw\t\trenames:2222222>B(b)\n",
+            "members.tsv:1: renames needs an 8-digit tid and a name ending with ')': "
+            "renames:2222222>B(b)" },
+        BadFile { "11111111\tA(a)\ta@x\tpw\t\trenames:22222222>B\n",
+            "members.tsv:1: renames needs an 8-digit tid and a name ending with ')': "
+            "renames:22222222>B" },
+        BadFile { "11111111\tA(a)\ta@x\tpw\t\trenames:22222222\n",
+            "members.tsv:1: renames needs an 8-digit tid and a name ending with ')': "
+            "renames:22222222" },
+        BadFile { "11111111\tA(a)\ta@x\tpw\t\trenames:22222222>B(b),renames:22222222>C(c)\n",
+            "members.tsv:1: renamed twice: 22222222" },
         BadFile { "11111111\tA(a)\ta@x\tpw\t\n11111111\tB(b)\tb@x\tpw\t\n",
             "members.tsv:2: duplicate tid: 11111111" },
         BadFile { "11111111\tA(a)\ta@x\tpw\t\n22222222\tB(b)\tA@X\tpw\t\n",

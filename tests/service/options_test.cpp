@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(FaultRows, ServiceOptionErrors,
         std::vector<std::string> { "--fault", "/a=Never" },
         std::vector<std::string> { "--fault", "/a=never", "--fault", "/a=drop" }));
 
+TEST(ServiceOptions, RefusalKinds)
+{
+    using pevo::service::Refusal;
+    EXPECT_EQ(parseOptions({}, "/default.tsv").refusal, Refusal::Form);
+    const std::pair<const char *, Refusal> kinds[]
+        = { { "form", Refusal::Form }, { "elsewhere", Refusal::Elsewhere },
+              { "redirect", Refusal::Redirect }, { "alert", Refusal::Alert } };
+    for (const auto &[text, kind] : kinds)
+        EXPECT_EQ(parseOptions({ "--refusal", text }, "/default.tsv").refusal, kind) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusalRows, ServiceOptionErrors,
+    testing::Values(std::vector<std::string> { "--refusal" },
+        std::vector<std::string> { "--refusal", "" },
+        std::vector<std::string> { "--refusal", "Form" },
+        std::vector<std::string> { "--refusal", "alert:1" }));
+
 INSTANTIATE_TEST_SUITE_P(GenerateRows, ServiceOptionErrors,
     testing::Values(std::vector<std::string> { "--generate-member" },
         std::vector<std::string> { "--generate-member", "" },
@@ -148,7 +165,8 @@ TEST(ServiceHelp, NamesEveryOptionAndFaultKind)
     for (const char *part : { "--data FILE", "--portal-port N", "--minihome-port N", "--log FILE",
              "--fault PATH=KIND", "--generate-member FRIENDS", "--help", "delay:MS", "never",
              "drop", "status:CODE", "redirect:URL", "slowresource:MS", "popups:N", "scripterror",
-             "busyfriends", "nouserid", "changes:LEAVING>JOINING" })
+             "busyfriends", "nouserid", "changes:LEAVING>JOINING", "renames:TID>NEW NAME",
+             "--refusal KIND", "form (", "elsewhere (", "redirect (", "alert (" })
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

@@ -27,7 +27,7 @@ QByteArray option(const char *tid, const char *text)
     return kStart + QByteArray("tid=") + tid + "&amp;inmec=ok>" + cp949(text) + "</OPTION>";
 }
 
-TEST(FriendScan, WorkedExample)
+TEST(FriendScan, OneEntryAfterAnother)
 {
     const QByteArray h = "TION>\r\n" + option("12345678", "가나다(라마바)") + "\r\n"
         + option("87654321", "라(마)");

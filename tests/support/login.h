@@ -36,12 +36,19 @@ inline bool waitLoggedIn(TForm1 &form, const AppHarness *app = nullptr, int time
     return form.btnLogin->text() == kLogoutCaption;
 }
 
-// Types the credentials, sets automatic login and presses "로그인".
-inline void startLogin(TForm1 &form, bool autoLogin = true, const QString &id = kTesterId,
+// Types the credentials and sets automatic login, ready for "로그인".
+inline void fillPanel(TForm1 &form, bool autoLogin = true, const QString &id = kTesterId,
     const QString &password = kTesterPassword)
 {
     typeIntoPanel(form, id, password);
     form.chkAutoLogin->setChecked(autoLogin);
+}
+
+// Types the credentials, sets automatic login and presses "로그인".
+inline void startLogin(TForm1 &form, bool autoLogin = true, const QString &id = kTesterId,
+    const QString &password = kTesterPassword)
+{
+    fillPanel(form, autoLogin, id, password);
     form.btnLogin->click();
 }
 

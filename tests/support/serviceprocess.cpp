@@ -11,37 +11,24 @@ ServiceProcess::ServiceProcess(const QString &dataFile)
 
 ServiceProcess::ServiceProcess(const QString &dataFile, const QStringList &extraArguments)
 {
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(PEVO_SERVICE_BINARY),
+    m_problem = m_process.start(QStringLiteral(PEVO_SERVICE_BINARY),
         QStringList { QStringLiteral("--data"), dataFile, QStringLiteral("--portal-port"),
             QStringLiteral("0"), QStringLiteral("--minihome-port"), QStringLiteral("0"),
             QStringLiteral("--log"), m_dir.filePath(QStringLiteral("requests.log")) }
             + extraArguments);
-    if (!m_process.waitForStarted(10000))
-        return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
-    const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
-    if (words.size() == 3 && words[0] == "ports") {
-        m_portalPort = words[1].toInt();
-        m_miniHomePort = words[2].toInt();
-    }
 }
 
-ServiceProcess::~ServiceProcess()
+QString ServiceProcess::problem() const
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    if (m_process.isRunning())
+        return {};
+    return m_problem.isEmpty() ? QStringLiteral("the stand-in has ended") : m_problem;
 }
 
 Endpoints ServiceProcess::endpoints() const
 {
-    const QByteArray portal = "http://127.0.0.1:" + QByteArray::number(m_portalPort);
-    const QByteArray miniHome = "http://127.0.0.1:" + QByteArray::number(m_miniHomePort);
-    return { portal, miniHome, portal + "/notice.html", "20061004" };
+    const QByteArray portal = m_process.portalBase();
+    return { portal, m_process.miniHomeBase(), portal + "/notice.html", "20061004" };
 }
 
 QList<ServedRequest> ServiceProcess::requests() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "service/standinprocess.h"
 #include "site/endpoints.h"
 
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -17,15 +17,17 @@ struct ServedRequest {
     QString userAgent;
 };
 
-// The stand-in service on free loopback ports, for the life of the object.
+// The stand-in service on free loopback ports, with a request log, for the
+// life of the object.
 class ServiceProcess {
 public:
     explicit ServiceProcess(const QString &dataFile);
     // extraArguments go to the stand-in as they are, e.g. "--fault", "/main2/login.asp=never".
     ServiceProcess(const QString &dataFile, const QStringList &extraArguments);
-    ~ServiceProcess();
 
-    bool isRunning() const { return m_process.state() == QProcess::Running && m_portalPort > 0; }
+    bool isRunning() const { return m_process.isRunning(); }
+    // Why it is not running: empty while it runs.
+    QString problem() const;
     Endpoints endpoints() const;
     QList<ServedRequest> requests() const;
     // Requests served after the mark, for checking what one step asked for.
@@ -34,9 +36,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_portalPort = 0;
-    int m_miniHomePort = 0;
+    StandInProcess m_process;
+    QString m_problem;
 };
 
 } // namespace pevo::test

@@ -53,7 +53,7 @@ private slots:
         m_startDir = QDir::currentPath();
         m_startEntries = programFiles();
         service = startTestService();
-        QVERIFY(service->isRunning());
+        QVERIFY2(service->isRunning(), qPrintable(service->problem()));
     }
 
     void init()
@@ -66,7 +66,7 @@ private slots:
     void cleanup()
     {
         app.reset();
-        QVERIFY(service->isRunning());
+        QVERIFY2(service->isRunning(), qPrintable(service->problem()));
         QCOMPARE(QDir::currentPath(), m_startDir);
         QCOMPARE(programFiles(), m_startEntries);
     }

@@ -1,3 +1,4 @@
+#include "history/visithistory.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/codepage.h"
@@ -18,7 +19,25 @@ using namespace pevo::test;
 
 namespace {
 
-const QString &kLogout = kLogoutCaption;
+QByteArray inCp949(const char *utf8)
+{
+    return cp949::fromUnicode(QString::fromUtf8(utf8));
+}
+
+QList<FriendEntry> entriesOf(const ListView &list)
+{
+    QList<FriendEntry> entries;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        entries << list.entryAt(i);
+    return entries;
+}
+
+QList<ListRow> keptRows(const QString &path)
+{
+    ListDescription list;
+    LoadListFile(list, path, [](const QByteArray &) { return false; });
+    return list.rows;
+}
 
 QStringList tidsOf(const ListView &list)
 {
@@ -57,8 +76,7 @@ class FriendSyncTest : public WindowTest {
     bool login(const QString &id, const QString &password)
     {
         app->errors.clear();
-        startLogin(*app->form, true, id, password);
-        return waitLoggedIn(*app->form, app.get());
+        return logIn(*app, true, id, password);
     }
 
 private slots:
@@ -98,6 +116,48 @@ private slots:
         QCOMPARE(friends.rows[1].subItems, QList<QByteArray>({ "55555555" }));
     }
 
+    // The friend page names each friend as the service now does: a renamed
+    // friend keeps the row's list and place and takes the new name, while
+    // the history keeps the name of each visit as it was made.
+    void aRenamedFriendShowsTheNewNameInItsPlace()
+    {
+        TForm1 &form = *app->form;
+        QVERIFY(form.chkVisited->isChecked());
+        QVERIFY(login(QStringLiteral("renamer@pevo.test"), QStringLiteral("renamer1234")));
+        for (int visit = 0; visit < 2; ++visit) {
+            form.ListView1->topLevelItem(0)->setSelected(true);
+            form.ListView1DblClick(); // 22222222, then 33333333
+            QVERIFY(waitForPage(form));
+        }
+        QCOMPARE(entriesOf(*form.ListView2),
+            QList<FriendEntry>({ { inCp949("가나다(라마바)"), "22222222" },
+                { inCp949(" 앞공백(이앞)"), "33333333" } }));
+        form.btnLogin->click(); // log out: both lists are kept
+
+        // Since then 33333333 and 44444444 go by other names.
+        QVERIFY(login(QStringLiteral("renamer@pevo.test"), QStringLiteral("renamer1234")));
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(entriesOf(*form.ListView2),
+            QList<FriendEntry>({ { inCp949("가나다(라마바)"), "22222222" },
+                { inCp949("새이름(이앞)"), "33333333" } }));
+        QCOMPARE(entriesOf(*form.ListView1),
+            QList<FriendEntry>({ { inCp949("제리와톰(김톰)"), "44444444" } }));
+        // What the window shows is what is kept.
+        form.btnLogin->click();
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO15151515_visited.dat"))),
+            QList<ListRow>({ { inCp949("가나다(라마바)"), { QByteArray("22222222") } },
+                { inCp949("새이름(이앞)"), { QByteArray("33333333") } } }));
+
+        const std::unique_ptr<VisitHistory> history
+            = VisitHistory::openToRead(app->path(QString()));
+        QVERIFY(history);
+        const QList<Visit> visits = history->visitsNewestFirst("15151515", 10).visits;
+        QCOMPARE(visits.size(), 2);
+        QCOMPARE(visits[0].tid, QByteArray("33333333"));
+        QCOMPARE(visits[0].name, inCp949(" 앞공백(이앞)"));
+        QCOMPARE(visits[1].tid, QByteArray("22222222"));
+    }
+
     void aBusyFriendPageIsNoEmptyFriendList()
     {
         TForm1 &form = *app->form;
@@ -121,11 +181,14 @@ private slots:
     void aBusyFriendPageLeavesTheKeptListsAsTheyWere()
     {
         // Kept from an earlier day, saved from a larger window.
-        SaveListFile(keptList("ListView1", 112, { { "가나다(라마바)", { "22222222" } } }),
+        SaveListFile(keptList("ListView1", 112, { { inCp949("가나다(라마바)"), { "22222222" } } }),
             app->path(QStringLiteral("peVO13131313.dat")));
-        SaveListFile(keptList("ListView2", 360, { { " 앞공백(이앞)", { "33333333" } } }),
+        SaveListFile(keptList("ListView2", 360, { { inCp949(" 앞공백(이앞)"), { "33333333" } } }),
             app->path(QStringLiteral("peVO13131313_visited.dat")));
-        const QByteArray friendFile = readFile(app->path(QStringLiteral("peVO13131313.dat")));
+
+        const QList<ListRow> friendRows = keptRows(app->path(QStringLiteral("peVO13131313.dat")));
+        const QList<ListRow> visitedRows
+            = keptRows(app->path(QStringLiteral("peVO13131313_visited.dat")));
 
         TForm1 &form = *app->form;
         QVERIFY(login(QStringLiteral("busy@pevo.test"), QStringLiteral("busy1234")));
@@ -143,12 +206,14 @@ private slots:
 
         form.btnLogin->click();
         QVERIFY(app->errors.size() == 1);
-        // The rows went back as they came; only the place in the window is new.
-        ListDescription friends;
-        LoadListFile(friends, app->path(QStringLiteral("peVO13131313.dat")),
-            [](const QByteArray &) { return false; });
-        QCOMPARE(friends.rows.size(), 1);
-        QVERIFY(friendFile.size() > 0);
+        // The rows went back as they came, byte for byte; only the place in
+        // the window is new.
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO13131313.dat"))), friendRows);
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO13131313_visited.dat"))), visitedRows);
+        QCOMPARE(friendRows,
+            QList<ListRow>({ { inCp949("가나다(라마바)"), { QByteArray("22222222") } } }));
+        QCOMPARE(visitedRows,
+            QList<ListRow>({ { inCp949(" 앞공백(이앞)"), { QByteArray("33333333") } } }));
     }
 
     void anIdPageWithoutTheIdEndsLoggedOut()
@@ -160,7 +225,7 @@ private slots:
         QVERIFY2(app->errors[0].contains(QStringLiteral("id를 찾을 수 없습니다")),
             qPrintable(app->errors[0]));
         QVERIFY(!form.flow().LoggedIn());
-        QCOMPARE(form.btnLogin->text(), QStringLiteral("로그인"));
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         // No friend page or own page for an empty id.
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main_onedeg.asp"),
                      QStringLiteral("tid="), mark),

@@ -22,7 +22,6 @@ using namespace pevo::test;
 
 namespace {
 
-const QString &kLogout = kLogoutCaption;
 const QByteArray kTomRaw = cp949::fromUnicode(QStringLiteral("톰&amp;제리(김톰)"));
 
 int rowOf(const ListView &list, const QByteArray &name)
@@ -41,18 +40,11 @@ class KeyboardTest : public WindowTest {
 
     QList<QPair<QMenu *, QPoint>> popups;
 
-    void fillCredentials(bool autoLogin)
-    {
-        TForm1 &form = *app->form;
-        typeIntoPanel(form, kTesterId, kTesterPassword);
-        form.chkAutoLogin->setChecked(autoLogin);
-    }
-
     bool waitForLogin() const { return waitLoggedIn(*app->form) && waitForPage(*app->form); }
 
     bool login()
     {
-        fillCredentials(true);
+        fillPanel(*app->form);
         QTest::keyClick(app->form->txtPasswd, Qt::Key_Return);
         return waitForLogin();
     }
@@ -77,7 +69,7 @@ private slots:
     {
         QFETCH(bool, inPassword);
         TForm1 &form = *app->form;
-        fillCredentials(true);
+        fillPanel(*app->form);
         QTest::keyClick(inPassword ? form.txtPasswd : form.txtLogin, Qt::Key_Return);
         QVERIFY(waitForLogin());
         QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
@@ -88,7 +80,7 @@ private slots:
         const qsizetype mark = service->mark();
         QTest::keyClick(form.txtLogin, Qt::Key_Return);
         QTest::keyClick(form.txtPasswd, Qt::Key_Return);
-        QCOMPARE(form.btnLogin->text(), kLogout);
+        QCOMPARE(form.btnLogin->text(), kLogoutCaption);
         QVERIFY(form.flow().LoggedIn());
         for (const ServedRequest &r : service->requestsSince(mark))
             QVERIFY(r.path != u"/main2/logout.asp");
@@ -218,9 +210,9 @@ private slots:
             hint);
         QCOMPARE(cp949::toUnicode(form.ListView1->hint()), hint);
         // A button is read by the caption it shows now.
-        form.btnLogin->setText(kLogout);
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(form.btnLogin)->text(QAccessible::Name), kLogout);
+        form.btnLogin->setText(kLogoutCaption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.btnLogin)->text(QAccessible::Name),
+            kLogoutCaption);
     }
 };
 

@@ -1,12 +1,14 @@
 #include "lists/listview.h"
 #include "lists/visitlists.h"
 #include "platform/browser/embeddedwb.h"
+#include "platform/browser/scriptdialogs.h"
 #include "platform/codepage.h"
 #include "site/loginmessages.h"
 #include "storage/scrambler.h"
 #include "tests/support/login.h"
 #include "tests/support/windowtest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QJsonArray>
@@ -19,9 +21,6 @@ using namespace pevo;
 using namespace pevo::test;
 
 namespace {
-
-const QString &kLogin = kLoginCaption;
-const QString &kLogout = kLogoutCaption;
 
 QStringList rows(const ListView &list)
 {
@@ -57,20 +56,23 @@ QVariant pageValue(EmbeddedWB &browser, const char *element, const char *propert
 class LoginTest : public WindowTest {
     Q_OBJECT
 
-    void typeCredentials(const QString &id, const QString &password, bool autoLogin)
-    {
-        TForm1 &form = *app->form;
-        typeIntoPanel(form, id, password);
-        form.chkAutoLogin->setChecked(autoLogin);
-    }
-
     bool waitForLogin() const { return waitLoggedIn(*app->form); }
+
+    // How often the login form was posted to the stand-in since the mark.
+    qsizetype loginPosts(const ServiceProcess &from, qsizetype mark) const
+    {
+        qsizetype n = 0;
+        for (const ServedRequest &r : from.requestsSince(mark))
+            n += r.method == u"POST" && r.path.startsWith(u"/main2/login") ? 1 : 0;
+        return n;
+    }
 
 private slots:
     void automaticLoginFillsTheFriendList()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("  tester@pevo.test "), QStringLiteral("test1234\t"), true);
+        fillPanel(
+            *app->form, true, QStringLiteral("  tester@pevo.test "), QStringLiteral("test1234\t"));
         const qsizetype mark = service->mark();
         form.btnLogin->click();
         QVERIFY(form.Panel1->isHidden());
@@ -101,12 +103,12 @@ private slots:
     void withoutAutomaticLoginAndEmptyFieldsTheUserSubmits()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QString(), QString(), false);
+        fillPanel(*app->form, false, QString(), QString());
         form.btnLogin->click();
         QVERIFY(form.flow().LoginPending());
         QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isHidden());
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         EmbeddedWB &browser = *form.EmbeddedWB1;
         QCOMPARE(pageValue(browser, "safechk", "checked").toBool(), true);
         QCOMPARE(pageValue(browser, "email", "value").toString(), QString());
@@ -124,7 +126,8 @@ private slots:
     void typedCredentialsAreUsedOnceWithoutBeingStored()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), false);
+        fillPanel(
+            *app->form, false, QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"));
         form.btnLogin->click();
         QVERIFY(waitForLogin());
         QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
@@ -145,7 +148,8 @@ private slots:
     {
         QFETCH(bool, autoLogin);
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"), autoLogin);
+        fillPanel(
+            *app->form, autoLogin, QStringLiteral("tester@pevo.test"), QStringLiteral("wrong"));
         const qsizetype mark = service->mark();
         form.btnLogin->click();
         PEVO_TRY_VERIFY(!app->errors.isEmpty(), 20000);
@@ -160,7 +164,7 @@ private slots:
         QVERIFY(form.txtPasswd->text().isEmpty());
         QVERIFY(form.flow().LoginPending());
         QVERIFY(!form.flow().LoggedIn());
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
 
         // Closed now, the refused password is not stored.
         QVERIFY(app->close());
@@ -210,7 +214,7 @@ private slots:
     {
         TForm1 &form = *app->form;
         form.chkVisited->setChecked(false);
-        typeCredentials(QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"), true);
+        fillPanel(*app->form, true, QStringLiteral("tester@pevo.test"), QStringLiteral("test1234"));
         form.btnLogin->click();
         QVERIFY(waitForLogin());
         QVERIFY(waitForPage(form));
@@ -240,7 +244,7 @@ private slots:
 
         mark = service->mark();
         form.btnLogin->click();
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isVisibleTo(&form));
@@ -259,12 +263,124 @@ private slots:
     void aMemberWithoutFriendsGetsAnEmptyList()
     {
         TForm1 &form = *app->form;
-        typeCredentials(QStringLiteral("loner@pevo.test"), QStringLiteral("loner1234"), true);
+        fillPanel(*app->form, true, QStringLiteral("loner@pevo.test"), QStringLiteral("loner1234"));
         form.btnLogin->click();
         QVERIFY(waitForLogin());
         QCOMPARE(form.flow().MyUserId(), QByteArray("77777777"));
         QCOMPARE(form.ListView1->topLevelItemCount(), 0);
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
+    }
+    // However the portal answers a wrong password, what comes back holding
+    // the login form is a refusal: told once, the password field emptied and
+    // focused, the login still pending, so that typing the password again
+    // and pressing Enter logs in.
+    void aRefusalIsKnownByTheFormThatComesBack_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the form at its own address") << QStringLiteral("form");
+        QTest::newRow("the form from another address") << QStringLiteral("elsewhere");
+        QTest::newRow("a redirect with a query") << QStringLiteral("redirect");
+        QTest::newRow("an alert, then back") << QStringLiteral("alert");
+    }
+
+    void aRefusalIsKnownByTheFormThatComesBack()
+    {
+        QFETCH(QString, refusal);
+        const ServiceProcess refusing(QStringLiteral(PEVO_TEST_DATA "/members.tsv"),
+            { QStringLiteral("--refusal"), refusal });
+        QVERIFY2(refusing.isRunning(), qPrintable(refusing.problem()));
+        TForm1 &form = reopenAgainst(refusing.endpoints());
+        QVERIFY(waitForPage(form));
+        QStringList alerts;
+        form.EmbeddedWB1->showScriptDialog = [&](const ScriptDialog &dialog) {
+            alerts.append(dialog.message);
+            return ScriptDialogAnswer { true, QString() };
+        };
+        form.activateWindow();
+
+        startLogin(form, false, kTesterId, QStringLiteral("wrong"));
+        PEVO_TRY_VERIFY(!app->errors.isEmpty(), 20000);
+        QCOMPARE(app->errors, QStringList { loginmessages::loginFailed() });
+        QCOMPARE(alerts.size(), refusal == u"alert" ? 1 : 0);
+        QVERIFY(form.txtPasswd->text().isEmpty());
+        QVERIFY(form.flow().LoginPending());
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+        QCOMPARE(QApplication::focusWidget(), form.txtPasswd);
+
+        // The retry is typed where the focus is; the refusal is not told again.
+        app->errors.clear();
+        QTest::keyClicks(QApplication::focusWidget(), kTesterPassword);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitLoggedIn(form, app.get()));
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
+        QCOMPARE(form.ListView1->topLevelItemCount(), kFriends.size());
+        app.reset(); // before its stand-in
+    }
+
+    // Without automatic login a password stored earlier fills the field but
+    // is never sent unasked; one typed in this run is.
+    void aStoredPasswordIsSentOnlyWhenAskedFor()
+    {
+        const auto scrambled = [](const QByteArray &plain) {
+            return UEncrypt::EncryptText(plain, config::kScrambleKey);
+        };
+        QVERIFY(writeFile(app->path(QStringLiteral("peVO.ini")),
+            "[peVO]\r\nAutoLogin=0\r\nLoginID=" + scrambled("tester@pevo.test")
+                + "\r\nPassWD=" + scrambled("test1234") + "\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(!form.chkAutoLogin->isChecked());
+        QCOMPARE(form.txtPasswd->text(), kTesterPassword);
+
+        qsizetype mark = service->mark();
+        form.btnLogin->click();
+        QVERIFY(waitForPage(form));
+        QVERIFY(form.flow().LoginPending());
+        EmbeddedWB &browser = *form.EmbeddedWB1;
+        QCOMPARE(pageValue(browser, "email", "value").toString(), QString());
+        QCOMPARE(pageValue(browser, "passwd", "value").toString(), QString());
+        // Long enough for a submit to have been sent.
+        QTest::qWait(500);
+        QVERIFY(waitForPage(form));
+        QCOMPARE(loginPosts(*service, mark), 0);
+        QVERIFY(app->errors.isEmpty());
+
+        mark = service->mark();
+        typeIntoPanel(form, kTesterId, kTesterPassword);
+        form.btnLogin->click();
+        QVERIFY(waitLoggedIn(form, app.get()));
+        QCOMPARE(loginPosts(*service, mark), 1);
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // A login the user makes in the page after a logout, by following the
+    // logout page's link and sending the page's own form, is a login.
+    void aLoginMadeInThePageAfterALogoutIsALogin()
+    {
+        TForm1 &form = *app->form;
+        QVERIFY(logIn(*app));
+        form.btnLogin->click(); // log out
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
+        QVERIFY(waitForPage(form));
+        QVERIFY(form.EmbeddedWB1->LocationURL().endsWith(u"/main2/logout.asp"));
+
+        EmbeddedWB &browser = *form.EmbeddedWB1;
+        QVERIFY(clickInPage(browser, QStringLiteral("relogin")));
+        PEVO_TRY_VERIFY(browser.LocationURL().endsWith(u"/main2/login.asp"), 20000);
+        QVERIFY(waitForPage(form));
+        QVERIFY(runScriptSync(*browser.page(),
+            QStringLiteral("document.getElementById('email').value='tester@pevo.test';"
+                           "document.getElementById('passwd').value='test1234'; true")));
+        QVERIFY(clickInPage(browser, QStringLiteral("loginButton")));
+
+        QVERIFY(waitLoggedIn(form, app.get()));
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+        QCOMPARE(form.btnLogin->text(), kLogoutCaption);
+        QCOMPARE(form.flow().MyUserId(), QByteArray("11111111"));
+        QCOMPARE(rows(*form.ListView1), kFriends);
+        QVERIFY(form.btnRandom->isEnabled());
     }
 };
 

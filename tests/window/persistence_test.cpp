@@ -1,4 +1,5 @@
 #include "app/quitsignals.h"
+#include "history/visithistory.h"
 #include "keptlists/keptliststore.h"
 #include "keptlists/listautosave.h"
 #include "lists/listview.h"
@@ -16,6 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace pevo;
 using namespace pevo::test;
@@ -34,10 +39,22 @@ class PersistenceTest : public WindowTest {
 
     QString ini() const { return app->path(QStringLiteral("peVO.ini")); }
 
-    bool login()
+    bool login() { return logIn(*app); }
+
+    // Visits the first friend by double-click, as the user does.
+    void visitFirstFriend()
     {
-        startLogin(*app->form);
-        return waitLoggedIn(*app->form, app.get());
+        TForm1 &form = *app->form;
+        form.ListView1->topLevelItem(0)->setSelected(true);
+        form.ListView1DblClick();
+    }
+
+    // The visits the history in the data folder holds for the test user.
+    QList<Visit> keptVisits() const
+    {
+        const std::unique_ptr<VisitHistory> history
+            = VisitHistory::openToRead(app->path(QString()));
+        return history ? history->visitsNewestFirst("11111111", 100).visits : QList<Visit>();
     }
 
     // The rows a list file holds now, or -1 when it cannot be read.
@@ -85,6 +102,74 @@ private slots:
         QVERIFY(written.contains("LoginID=\r\n") || written.endsWith("LoginID="));
         QVERIFY(!written.contains("PassWD"));
         QCOMPARE(QFile::permissions(ini()) & 0x0077, QFileDevice::Permissions());
+    }
+
+    // "방문 기록 저장" starts ticked without a settings file, so that the
+    // first round is kept; a file that says otherwise keeps nothing.
+    void aFirstStartKeepsItsFirstRound_data()
+    {
+        QTest::addColumn<QByteArray>("settings"); // empty: no file
+        QTest::addColumn<bool>("keeping");
+        QTest::newRow("first start") << QByteArray() << true;
+        QTest::newRow("saveDAT=0") << QByteArray("[peVO]\r\nsaveDAT=0\r\n") << false;
+    }
+
+    void aFirstStartKeepsItsFirstRound()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, keeping);
+        if (!settings.isEmpty())
+            QVERIFY(writeFile(ini(), settings));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QCOMPARE(form.chkVisited->isChecked(), keeping);
+        QVERIFY(login());
+        visitFirstFriend(); // 22222222
+        QVERIFY(waitForPage(form));
+        QVERIFY(app->close());
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
+
+        const QString visited = app->path(QStringLiteral("peVO11111111_visited.dat"));
+        QCOMPARE(QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))), keeping);
+        QCOMPARE(QFile::exists(visited), keeping);
+        if (keeping)
+            QCOMPARE(keptRows(visited), 1);
+        const QList<Visit> visits = keptVisits();
+        QCOMPARE(visits.size(), keeping ? 1 : 0);
+        if (keeping)
+            QCOMPARE(visits[0].tid, QByteArray("22222222"));
+    }
+
+    void eachCheckBoxSaysWhatItDoesInOneLine()
+    {
+        TForm1 &form = app->open();
+        for (const QCheckBox *box : { form.chkVisited, form.chkAutoLogin, form.chkSaveID }) {
+            QVERIFY2(!box->toolTip().trimmed().isEmpty(), qPrintable(box->text()));
+            QVERIFY2(!box->toolTip().contains(u'\n'), qPrintable(box->toolTip()));
+        }
+    }
+
+    // Unticking automatic login forgets the stored password at the close.
+    void unTickingAutomaticLoginForgetsThePassword()
+    {
+        QVERIFY(writeFile(ini(),
+            "[peVO]\r\nAutoLogin=1\r\nLoginID=" + scrambled("tester@pevo.test")
+                + "\r\nPassWD=" + scrambled("test1234") + "\r\n"));
+        TForm1 &form = app->open();
+        QCOMPARE(form.txtPasswd->text(), QStringLiteral("test1234"));
+        form.chkAutoLogin->click();
+        QVERIFY(!form.chkAutoLogin->isChecked());
+        QVERIFY(app->close());
+        const QByteArray written = readFile(ini());
+        QVERIFY2(!QRegularExpression(QStringLiteral("PassWD=[^\r\n]"))
+                      .match(QString::fromLatin1(written))
+                      .hasMatch(),
+            written.constData());
+
+        TForm1 &again = app->open();
+        QVERIFY(again.txtPasswd->text().isEmpty());
+        QCOMPARE(again.txtLogin->text(), QStringLiteral("tester@pevo.test"));
+        QVERIFY(app->errors.isEmpty());
     }
 
     void storedAutomaticLoginStartsWithTheInterlock()
@@ -211,6 +296,47 @@ private slots:
         PEVO_TRY_VERIFY(form.isClosed(), 10000);
         QCOMPARE(keptRows(app->path(QStringLiteral("peVO11111111_visited.dat"))), 1);
         QVERIFY(readFile(ini()).contains("AutoLogin=1"));
+    }
+
+    // A close the session or a signal starts cannot be refused: what can be
+    // saved is, and what cannot is told on stderr. One the user starts is
+    // still refused.
+    void aSignalClosesEvenWhenTheSettingsCannotBeWritten()
+    {
+        QVERIFY(writeFile(ini(), "[peVO]\r\nsaveDAT=1\r\n"));
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        QVERIFY(login());
+        QVERIFY(QFile::remove(ini()));
+        QVERIFY(QDir().mkdir(ini())); // a directory where the file should be
+        const QString refused = QStringLiteral("Unable to write to %1: Is a directory")
+                                    .arg(QFileInfo(ini()).absoluteFilePath());
+        QVERIFY(!app->close());
+        QCOMPARE(app->errors, QStringList { refused });
+        QVERIFY(form.isVisible());
+
+        const QuitSignals quit([&](int) { form.closeForSessionEnd(); });
+        // Ended before the delayed write of the visit: the close writes it.
+        visitFirstFriend();
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int savedStderr = dup(STDERR_FILENO);
+        QVERIFY(savedStderr >= 0);
+        dup2(said.handle(), STDERR_FILENO);
+        std::raise(SIGTERM);
+        const bool closed = waitUntil([&] { return form.isClosed(); }, 10000);
+        std::fflush(stderr);
+        dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+        QVERIFY(closed);
+
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO11111111_visited.dat"))), 1);
+        QCOMPARE(keptRows(app->path(QStringLiteral("peVO11111111.dat"))), 5);
+        said.seek(0);
+        const QStringList lines = QString::fromLocal8Bit(said.readAll()).split(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("pevo: ") + refused), qPrintable(lines.join(u'\n')));
+        QCOMPARE(app->errors.size(), 1);
     }
 
     void aKeptListFileThatCannotBeReadIsSetAsideAndTheLoginGoesOn_data()

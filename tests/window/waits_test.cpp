@@ -25,8 +25,6 @@ using namespace pevo::test;
 
 namespace {
 
-const QString &kLogin = kLoginCaption;
-const QString &kLogout = kLogoutCaption;
 const QString kFriendPage = QStringLiteral("/pims/main/pims_main_onedeg.asp");
 
 // Runs the action from whatever event loop runs once the condition holds:
@@ -83,7 +81,7 @@ class WaitsTest : public WindowTest {
     // Logged out as a user knows it: nothing half done is left on screen.
     static void verifyLoggedOut(TForm1 &form)
     {
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QVERIFY(!form.btnRandom->isEnabled());
@@ -122,7 +120,7 @@ private slots:
             form.ListView1DblClick();
             if (during == QLatin1String("second login")) {
                 form.btnLogin->click();
-                QVERIFY(waitUntil([&] { return form.btnLogin->text() == kLogin; }));
+                QVERIFY(waitUntil([&] { return form.btnLogin->text() == kLoginCaption; }));
             }
         }
         const QByteArray friendsBefore = readFile(friendFile);
@@ -171,7 +169,7 @@ private slots:
         QVERIFY(loggedIn(form));
         QVERIFY(form.EmbeddedWB1->ReadyState() != EmbeddedWB::READYSTATE_COMPLETE);
         form.btnLogin->click();
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join('\n')));
     }
@@ -188,7 +186,7 @@ private slots:
             QCOMPARE(r.method, QStringLiteral("GET"));
             QVERIFY(!r.query.contains(QStringLiteral("passwd")));
         }
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.Panel1->isVisibleTo(&form));
     }
 
@@ -285,7 +283,7 @@ private slots:
         const QUrl login(QString::fromLatin1(faulty->endpoints().PortalBase)
             + QStringLiteral("/main2/login.asp"));
         QCOMPARE(app->errors[0], loginmessages::wentElsewhere(news, login));
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.Panel1->isVisibleTo(&form));
     }
 
@@ -326,7 +324,7 @@ private slots:
         QVERIFY2(
             reason.isEmpty() ? app->errors[0].startsWith(expected) : app->errors[0] == expected,
             qPrintable(app->errors[0]));
-        QCOMPARE(form.btnLogin->text(), kLogin);
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
         QVERIFY(form.btnLogin->isEnabled());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QVERIFY(!form.flow().LoggedIn());

@@ -1,9 +1,9 @@
 #include "filesizelimit.h"
+#include "one_row_list_file.h"
 #include "platform/error.h"
 #include "printers.h"
 #include "storage/listfile.h"
 #include "storage/listfile_names.h"
-#include "worked_example.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,9 +1,9 @@
+#include "one_row_list_file.h"
 #include "platform/atomicwrite.h"
 #include "platform/error.h"
 #include "printers.h"
 #include "storage/listfile.h"
 #include "storage/listfile_recovery.h"
-#include "worked_example.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "one_row_list_file.h"
 #include "platform/error.h"
 #include "printers.h"
 #include "storage/listfile.h"
-#include "worked_example.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -65,21 +65,21 @@ QByteArray valueOf(const QByteArray &file, const QByteArray &name, qsizetype len
     return at < 0 ? QByteArray() : file.mid(at + 1 + name.size(), length);
 }
 
-TEST(ListFileWorkedExample, FriendListIsWrittenByteForByte)
+TEST(ListFileOneRow, FriendListIsWrittenByteForByte)
 {
     const QByteArray expected = friendListFile();
     ASSERT_EQ(expected.size(), 355);
     EXPECT_EQ(save(friendList()).toHex(' '), expected.toHex(' '));
 }
 
-TEST(ListFileWorkedExample, VisitedListIsWrittenByteForByte)
+TEST(ListFileOneRow, VisitedListIsWrittenByteForByte)
 {
     const QByteArray expected = visitedListFile();
     ASSERT_EQ(expected.size(), 286);
     EXPECT_EQ(save(visitedList()).toHex(' '), expected.toHex(' '));
 }
 
-TEST(ListFileWorkedExample, ReadingGivesBackTheLists)
+TEST(ListFileOneRow, ReadingGivesBackTheLists)
 {
     ListDescription friends;
     ListDescription visited;
@@ -120,7 +120,7 @@ std::vector<RoundTripCase> roundTripCases()
     rows.columns = { { "", 50 }, { "Tid", 0 }, { cp949("이름"), -5 } };
 
     return {
-        { "WorkedExample", friendList() },
+        { "OneRow", friendList() },
         { "MixedAsciiHangulHint", withHint(cp949("PEvo 페보 list")) },
         { "LongAsciiHint", withHint(QByteArray(300, 'x')) },
         { "LongHangulHint", withHint(cp949("가").repeated(300)) },
@@ -301,7 +301,7 @@ TEST(ListFileRows, ABlockPastTheEndOfTheFileLeavesTheRows)
 
 TEST(ListFileRows, ABlockWithFewerRowsThanItsCountKeepsTheRowsRead)
 {
-    // The worked example's block with a row count of 2^31 - 1.
+    // The one-row file's block with a row count of 2^31 - 1.
     QByteArray bytes = friendListFile();
     bytes.replace(228, 4, hex("FFFFFF7F"));
     ListDescription list = windowList();
