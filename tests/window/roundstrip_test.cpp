@@ -1,0 +1,296 @@
+#include "history/visithistory.h"
+#include "keptlists/keptliststore.h"
+#include "lists/listundostack.h"
+#include "lists/listview.h"
+#include "platform/codepage.h"
+#include "site/loginmessages.h"
+#include "tests/support/login.h"
+#include "tests/support/windowtest.h"
+#include "window/keyboard.h"
+#include "window/roundstrip.h"
+#include "window/visitlog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QTimer>
+
+using namespace pevo;
+using namespace pevo::test;
+
+namespace {
+
+qint64 localNoon(int day)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(12, 0), QTimeZone::systemTimeZone())
+        .toMSecsSinceEpoch();
+}
+
+// Runs action from whatever event loop runs once condition holds: inside
+// one of the window's waits, where the user's keys land too.
+void actWhen(QObject *context, std::function<bool()> condition, std::function<void()> action)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, condition, action] {
+        if (!condition())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(2);
+}
+
+} // namespace
+
+// The strip below the lists and the keys of the daily round, against the
+// stand-in: today's progress, a new round each day, F8 and Enter walking the
+// friend list, the friend changes a login finds, and cancelling a wait.
+class RoundStripTest : public WindowTest {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceProcess> faulty;
+    qint64 now = localNoon(16);
+
+    TForm1 &form() { return *app->form; }
+    QString progress() { return form().strip->lblRoundProgress->text(); }
+
+    // The window with the history's clock at now.
+    void useTestClock()
+    {
+        form().visitLog().setClock([this] { return now; });
+    }
+
+    QList<QByteArray> visitedTids() { return form().ListView2->tids(); }
+
+    qsizetype visitsOf(const QByteArray &tid, qsizetype mark) const
+    {
+        return countRequests(QStringLiteral("/pims/main/pims_main.asp"),
+            QStringLiteral("tid=") + QString::fromLatin1(tid) + QLatin1Char('&'), mark);
+    }
+
+private slots:
+    // F8, F8, F8 walks the friend list in its order; each visit is kept as
+    // "next", and the row that arrived is selected in the visited list.
+    void theNextFriendKeyWalksTheFriendList()
+    {
+        QVERIFY(logIn(*app));
+        const QList<QByteArray> order = form().ListView1->tids();
+        const qsizetype mark = service->mark();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&form(), Qt::Key_F8);
+            QCOMPARE(visitedTids().value(i), order[i]);
+            QCOMPARE(form().ListView2->selectedIndex(), i);
+            PEVO_TRY_COMPARE(visitsOf(order[i], mark), 1, 20000);
+            QVERIFY(waitForPage(form()));
+        }
+        QCOMPARE(form().ListView1->selectedIndex(), 0);
+        const auto history = VisitHistory::openToRead(app->path(QString()));
+        const VisitPage kept = history->visitsNewestFirst("11111111", 10);
+        QCOMPARE(kept.visits.size(), 3);
+        for (const Visit &visit : kept.visits)
+            QCOMPARE(visit.start, VisitStart::Next);
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // Enter on a friend leaves the row that took its place selected.
+    void enterWalksTheFriendListToo()
+    {
+        QVERIFY(logIn(*app));
+        const QList<QByteArray> order = form().ListView1->tids();
+        form().ListView1->setFocus();
+        form().ListView1->setCurrentItem(form().ListView1->topLevelItem(1));
+        QTest::keyClick(form().ListView1, Qt::Key_Return);
+        QTest::keyClick(form().ListView1, Qt::Key_Return);
+        QCOMPARE(visitedTids(), (QList<QByteArray> { order[1], order[2] }));
+        QCOMPARE(form().ListView1->selectedIndex(), 1);
+        QCOMPARE(form().ListView1->tids().value(1), order[3]);
+    }
+
+    // Today's progress follows the visits, an undo and a logout; the round
+    // finished is said once.
+    void progressFollowsVisitsUndoAndLogout()
+    {
+        useTestClock();
+        QVERIFY(logIn(*app));
+        const int rows = form().ListView1->topLevelItemCount();
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 0/%1").arg(rows));
+        QVERIFY(form().strip->lblRoundProgress->isVisibleTo(&form()));
+        QTest::keyClick(&form(), Qt::Key_F8);
+        QTest::keyClick(&form(), Qt::Key_F8);
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 2/%1").arg(rows));
+        QCOMPARE(form().strip->barRoundProgress->value(), 2);
+        form().undoStack().undo();
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 1/%1").arg(rows));
+        for (int i = 1; i < rows; ++i)
+            QTest::keyClick(&form(), Qt::Key_F8);
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 %1/%1").arg(rows));
+        QCOMPARE(
+            form().strip->lblRoundMessage->text(), QStringLiteral("오늘의 파도타기를 마쳤습니다"));
+        QVERIFY(waitForPage(form()));
+        form().btnLogin->click();
+        QVERIFY(!form().strip->lblRoundProgress->isVisibleTo(&form()));
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // "매일 새로 시작": at the first login of a later day every visited
+    // friend goes back, as one step undo takes back; off, nothing moves.
+    void aNewDayStartsANewRound_data()
+    {
+        QTest::addColumn<bool>("newEachDay");
+        QTest::addColumn<int>("day");
+        QTest::newRow("on, the next day") << true << 17;
+        QTest::newRow("on, the same day") << true << 16;
+        QTest::newRow("off, the next day") << false << 17;
+    }
+
+    void aNewDayStartsANewRound()
+    {
+        QFETCH(bool, newEachDay);
+        QFETCH(int, day);
+        useTestClock();
+        form().strip->chkNewEachDay->setChecked(newEachDay);
+        QVERIFY(logIn(*app));
+        QTest::keyClick(&form(), Qt::Key_F8);
+        QTest::keyClick(&form(), Qt::Key_F8);
+        const QList<QByteArray> visited = visitedTids();
+        QVERIFY(waitForPage(form()));
+        form().btnLogin->click();
+        QVERIFY(app->close());
+        QVERIFY(readFile(app->path(QStringLiteral("peVO.ini")))
+                    .contains(newEachDay ? "NewEachDay=1" : "NewEachDay=0"));
+
+        TForm1 &again = app->open();
+        QVERIFY(waitForPage(again));
+        QCOMPARE(again.strip->chkNewEachDay->isChecked(), newEachDay);
+        now = localNoon(day);
+        useTestClock();
+        QVERIFY(logIn(*app));
+        const bool moved = newEachDay && day == 17;
+        QCOMPARE(visitedTids().size(), moved ? 0 : 2);
+        QCOMPARE(again.strip->lblRoundMessage->text(),
+            moved ? QStringLiteral("새 하루: 방문한 일촌 2명을 일촌 목록으로 돌려놓았습니다")
+                  : QString());
+        if (moved) {
+            again.undoStack().undo();
+            QCOMPARE(visitedTids(), visited);
+        }
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // A login whose friend page differs from the kept lists says so, names
+    // them in the tooltip, and the history keeps each change.
+    void aLoginToldWhoJoinedLeftAndWasRenamed()
+    {
+        QVERIFY(
+            logIn(*app, true, QStringLiteral("changer@pevo.test"), QStringLiteral("changer1234")));
+        QVERIFY(form().strip->lblFriendChanges->isHidden());
+        form().btnLogin->click();
+        QVERIFY(
+            logIn(*app, true, QStringLiteral("changer@pevo.test"), QStringLiteral("changer1234")));
+        QLabel *changes = form().strip->lblFriendChanges;
+        QVERIFY(changes->isVisibleTo(&form()));
+        QCOMPARE(
+            changes->text(), QStringLiteral("일촌 변화: 새 일촌 1 · 끊긴 일촌 1 · 이름 바뀜 1"));
+        QCOMPARE(changes->toolTip(),
+            QStringLiteral(
+                "새 일촌: 가나다(라마바)\n끊긴 일촌: 앞공백(이앞)\n이름 바뀜: 톰&제리(김톰) → "
+                "제리와톰(김톰)"));
+        const auto history = VisitHistory::openToRead(app->path(QString()));
+        QCOMPARE(history->friendChanges("16161616").size(), 3);
+        QVERIFY(app->errors.isEmpty());
+    }
+
+    // Escape or "취소" ends the wait at once: a login ends logged out as a
+    // failed one, with no box and the files as they were; a logout is done.
+    void everyWaitCanBeCancelled_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("login page, Escape") << QStringLiteral("/main2/login.asp=delay:4000")
+                                            << int(LoginFlow::Step::LoginPage) << true;
+        QTest::newRow("user's id, button")
+            << QStringLiteral("/pims/main/pims_main_onedeg.asp=delay:2500")
+            << int(LoginFlow::Step::UserIdPage) << false;
+        QTest::newRow("friend page, Escape")
+            << QStringLiteral("/pims/main/pims_main_onedeg.asp=delay:2500")
+            << int(LoginFlow::Step::FriendPage) << true;
+        QTest::newRow("logout, button") << QStringLiteral("/main2/logout.asp=delay:4000")
+                                        << int(LoginFlow::Step::LogoutPage) << false;
+    }
+
+    void everyWaitCanBeCancelled()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, step);
+        QFETCH(bool, byEscape);
+        app.reset();
+        faulty = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"),
+            QStringList { QStringLiteral("--fault"), fault });
+        app = std::make_unique<AppHarness>(faulty->endpoints());
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        const auto waiting = static_cast<LoginFlow::Step>(step);
+        if (waiting == LoginFlow::Step::LogoutPage) {
+            QVERIFY(logIn(*app));
+            QVERIFY(waitForPage(form));
+        }
+        bool stripShowedTheStep = false;
+        bool cancelled = false;
+        actWhen(
+            &form, [&] { return form.flow().step() == waiting; },
+            [&] {
+                stripShowedTheStep = form.strip->lblWait->isVisibleTo(&form)
+                    && form.strip->lblWait->text() == loginmessages::stepText(waiting);
+                if (byEscape)
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                else
+                    form.strip->btnCancelWait->click();
+                cancelled = true;
+            });
+        if (waiting == LoginFlow::Step::LogoutPage)
+            form.btnLogin->click();
+        else
+            startLogin(form);
+        PEVO_TRY_VERIFY(cancelled && !form.flow().isBusy(), 20000);
+        QVERIFY(stripShowedTheStep);
+        QVERIFY(!form.flow().LoggedIn());
+        QVERIFY(!form.flow().LoginPending());
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
+        QVERIFY(form.btnLogin->isEnabled());
+        QVERIFY(!form.btnRandom->isEnabled());
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+        QVERIFY(!form.strip->btnCancelWait->isVisibleTo(&form));
+        QCOMPARE(form.strip->lblRoundMessage->text(), QStringLiteral("취소했습니다"));
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join(u'\n')));
+        // A login cancelled before its lists were loaded writes no list file.
+        if (waiting != LoginFlow::Step::LogoutPage)
+            QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
+    }
+
+    // With the ID kept, the start puts the keyboard in the password field,
+    // or on "로그인" when both are kept.
+    void theKeyboardStartsWhereTheUserGoesOn()
+    {
+        TForm1 &form = *app->form;
+        typeIntoPanel(form, kTesterId, kTesterPassword);
+        form.chkAutoLogin->setChecked(false);
+        QVERIFY(app->close());
+        TForm1 &idOnly = app->open();
+        QVERIFY(QTest::qWaitForWindowActive(&idOnly));
+        QCOMPARE(QApplication::focusWidget(), idOnly.txtPasswd);
+        idOnly.chkAutoLogin->setChecked(true);
+        typeIntoPanel(idOnly, kTesterId, kTesterPassword);
+        QVERIFY(app->close());
+        TForm1 &both = app->open();
+        QVERIFY(QTest::qWaitForWindowActive(&both));
+        QCOMPARE(QApplication::focusWidget(), both.btnLogin);
+    }
+};
+
+PEVO_WEBENGINE_TEST_MAIN(RoundStripTest)
+#include "roundstrip_test.moc"
