@@ -4,6 +4,7 @@
 // visits to a list of friends with random Hangul names, and timing figures.
 
 #include "history/visithistory.h"
+#include "bench/benchnames.h"
 #include "platform/codepage.h"
 
 #include <QElapsedTimer>
@@ -21,14 +22,6 @@ constexpr qint64 kFirstVisitMs = 1765800000000;
 inline QByteArray tidOf(int i)
 {
     return QByteArray::number(10000000 + i);
-}
-
-inline QByteArray randomName(QRandomGenerator &random)
-{
-    QString name;
-    for (int i = 0; i < 3; ++i)
-        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
-    return cp949::fromUnicode(name);
 }
 
 // Names for friends 0 .. friends - 1.

@@ -6,6 +6,7 @@
 #include "lists/listmenus.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
+#include "bench/benchnames.h"
 #include "platform/codepage.h"
 
 #include <QApplication>
@@ -21,15 +22,6 @@ inline void useOffscreenUnlessSet()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// Three Hangul syllables, as most display names are.
-inline QByteArray randomName(QRandomGenerator &random)
-{
-    QString name;
-    for (int i = 0; i < 3; ++i)
-        name += QChar(char16_t(0xAC00 + random.bounded(11172)));
-    return cp949::fromUnicode(name);
 }
 
 struct BenchLists {

@@ -1,0 +1,83 @@
+// What the daily round costs with 1,000,000 visits kept and 10,000 friends
+// (half of them visited): a login's part (today's visits asked of the
+// history, the count, a login's 300 friend changes kept and told) and a
+// visit's part (kept, counted, the lists counted again after the move).
+// Goals: under 20 ms per login and under 5 ms per visit.
+
+#include "bench/brief.h"
+#include "bench/history/benchhistory.h"
+#include "bench/lists/benchlists.h"
+#include "lists/listview.h"
+#include "round/dailyround.h"
+#include "round/friendchangerecords.h"
+#include "round/roundtexts.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+using namespace pevo::bench;
+
+namespace {
+
+const int kStored = sized(1000000, 1000);
+const int kFriends = sized(10000, 100);
+const int kRounds = sized(21, 1);
+const int kChanges = sized(300, 10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QRandomGenerator random(4711);
+    const std::vector<QByteArray> names = friendNames(kFriends, random);
+    {
+        auto history = pevo::VisitHistory::open(dir.path());
+        fill(*history, kStored, names, random);
+    }
+    qint64 now = kFirstVisitMs + qint64(kStored) * 1000;
+    pevo::VisitRecorder recorder(dir.path(), [](const QString &m) {
+        std::fprintf(stderr, "%s\n", qPrintable(m));
+    }, [&] { return now; });
+
+    QWidget window;
+    pevo::ListView friends(&window);
+    pevo::ListView visited(&window);
+    QList<pevo::FriendEntry> half[2];
+    for (int i = 0; i < kFriends; ++i)
+        half[i % 2].append({ names[static_cast<size_t>(i)], tidOf(i) });
+    friends.addFriends(half[0]);
+    visited.addFriends(half[1]);
+    pevo::DailyRound round(friends, visited, [&] { return now; });
+    round.setHistory([&] { return &recorder; });
+
+    pevo::FriendChanges changes;
+    for (int i = 0; i < kChanges; ++i)
+        (i % 3 == 0 ? changes.joined : changes.left).append(half[i % 2].value(i / 2));
+
+    std::vector<double> loginMs;
+    std::vector<double> visitMs;
+    for (int r = 0; r < kRounds; ++r) {
+        round.end();
+        loginMs.push_back(timed([&] {
+            round.begin(kMember);
+            recorder.recordFriendChanges(pevo::friendChangeRecords(kMember, changes, now));
+            pevo::roundtexts::changesSummary(changes);
+            pevo::roundtexts::changesDetail(changes);
+        }));
+        visitMs.push_back(timed([&] {
+            now += 1000;
+            const QByteArray tid = pevo::ListView::readTid(friends.topLevelItem(0));
+            recorder.record(kMember, tid, "name", pevo::VisitStart::Next);
+            round.visited(tid);
+            visited.addTopLevelItem(friends.takeTopLevelItem(0));
+            round.recount();
+        }));
+    }
+    std::printf("(%d of %d visited today)\n", round.visitedToday(), round.total());
+    print("one login: today's visits, 300 changes", loginMs, "goal under 20 ms");
+    print("one visit: kept, counted", visitMs, "goal under 5 ms");
+    return 0;
+}
