@@ -5,7 +5,6 @@
 #include "keptlists/listviewfile.h"
 #include "lists/listview.h"
 #include "platform/error.h"
-#include "site/textops.h"
 #include "storage/listfile.h"
 #include "storage/listfile_names.h"
 #include "storage/listfile_recovery.h"
@@ -56,7 +55,7 @@ void KeptListStore::setKeeping(bool keeping)
         return;
     // Ticked during a login that did not read the member's files: what they
     // hold is not in the lists, so it is not written over.
-    if (!m_examined && !m_writesBlocked && text::isTid(m_member)) {
+    if (!m_examined && !m_writesBlocked && isTid(m_member)) {
         const QString friends = friendListPath(m_member);
         if (QFileInfo::exists(friends) || QFileInfo::exists(visitedListPath(m_member))) {
             m_writesBlocked = true;
@@ -109,7 +108,7 @@ KeptListOpening KeptListStore::open(const QByteArray &memberId)
     KeptListOpening opening;
     opening.friends.path = friendListPath(memberId);
     opening.visited.path = visitedListPath(memberId);
-    if (!m_keeping || !text::isTid(memberId))
+    if (!m_keeping || !isTid(memberId))
         return opening;
     opening.examined = true;
     m_examined = true;
@@ -181,7 +180,7 @@ void KeptListStore::close()
 bool KeptListStore::mayWrite() const
 {
     if (m_phase != Phase::Open || !m_keeping || !m_examined || m_writesBlocked
-        || !text::isTid(m_member))
+        || !isTid(m_member))
         return false;
     const bool empty = m_friends.topLevelItemCount() == 0 && m_visited.topLevelItemCount() == 0;
     return !empty || m_keptRows == 0 || m_pageListedNone;

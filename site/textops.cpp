@@ -40,12 +40,6 @@ QByteArray trimBlanks(const QByteArray &text)
     return trimmedOfBlanks(text);
 }
 
-bool isTid(const QByteArray &text)
-{
-    return !text.isEmpty() && text.size() <= kMaxTidLength
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 } // namespace pevo::text
 
 namespace pevo {

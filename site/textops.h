@@ -27,13 +27,6 @@ void remove(QByteArray &text, int index, int count);
 // Removes leading and trailing bytes with codes 0 to 32.
 QByteArray trimBlanks(const QByteArray &text);
 
-// Real member ids have 8 digits. A longer text is no id, and would make
-// list-file names the file system cannot hold.
-inline constexpr qsizetype kMaxTidLength = 20;
-
-// A member page id: 1 to kMaxTidLength ASCII decimal digits.
-bool isTid(const QByteArray &text);
-
 } // namespace pevo::text
 
 namespace pevo {
