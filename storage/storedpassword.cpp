@@ -4,8 +4,6 @@
 #include "platform/codepage.h"
 #include "storage/settings.h"
 
-#include <cstdio>
-
 namespace pevo::settings {
 namespace {
 
@@ -36,11 +34,6 @@ bool fileHoldsPassword(const IniFile &file)
 
 } // namespace
 
-void tellOnStderr(const QString &line)
-{
-    std::fputs(QStringLiteral("pevo: %1\n").arg(line).toLocal8Bit().constData(), stderr);
-}
-
 QString readPassword(
     const IniFile &file, PasswordVault &vault, const QString &loginId, const Tell &tell)
 {
@@ -49,8 +42,7 @@ QString readPassword(
         return stored;
     const PasswordVault::Answer answer = vault.read(keyFor(loginId));
     if (answer.status == Status::Unavailable)
-        tell(QStringLiteral("the password kept in the keyring could not be read: %1")
-                 .arg(answer.why));
+        tell(QStringLiteral("키링에 저장된 패스워드를 읽지 못했습니다: %1").arg(answer.why));
     return answer.password;
 }
 
@@ -67,7 +59,7 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
                 writeCredential(file, kPassWd, QByteArray());
         } else {
             writeCredential(file, kPassWd, cp949::fromUnicode(kept));
-            tell(QStringLiteral("the password is kept scrambled in %1, not in the keyring: %2")
+            tell(QStringLiteral("패스워드를 키링 대신 %1에 뒤섞어 저장했습니다: %2")
                      .arg(QLatin1String(kFileName), answer.why));
         }
     } else {
@@ -76,8 +68,7 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
         if (keyringMayHoldIt) {
             const PasswordVault::Answer answer = vault.erase(keyFor(loginId));
             if (answer.status == Status::Unavailable)
-                tell(QStringLiteral("the password could not be removed from the keyring: %1")
-                         .arg(answer.why));
+                tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1").arg(answer.why));
         }
     }
 }

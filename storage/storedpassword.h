@@ -2,6 +2,7 @@
 
 #include "platform/ini/inifile.h"
 #include "platform/keyring/passwordvault.h"
+#include "platform/stderrline.h"
 
 #include <QString>
 #include <functional>
@@ -12,10 +13,9 @@
 // the keyring holds the password.
 namespace pevo::settings {
 
-// Tells the user one line: why the keyring was not used. tellOnStderr
-// writes "pevo: <line>" to standard error. The password is never in it.
+// Tells the user one line: why the keyring was not used. The password is
+// never in it.
 using Tell = std::function<void(const QString &line)>;
-void tellOnStderr(const QString &line);
 
 // The password to fill in at start for loginId (the ID read from the file).
 // A password in the file comes first: it is there only when the keyring did

@@ -7,6 +7,7 @@
 #include "platform/browser/embeddedwb.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/stderrline.h"
 #include "round/dailyround.h"
 #include "round/roundtexts.h"
 #include "site/addresses.h"
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdio>
 
 namespace pevo {
 namespace {
@@ -51,11 +51,6 @@ const QString kLoginCaption = QStringLiteral("로그인");
 const QString kLogoutCaption = QStringLiteral("로그아웃");
 const QString kTooManyScriptDialogs
     = QStringLiteral("이 페이지가 대화 상자를 너무 많이 띄워서 더는 보여 주지 않습니다.");
-
-void tellOnStderr(const QString &message)
-{
-    std::fputs(QStringLiteral("pevo: %1\n").arg(message).toLocal8Bit().constData(), stderr);
-}
 
 } // namespace
 

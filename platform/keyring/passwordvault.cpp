@@ -39,13 +39,13 @@ QString describe(QKeychain::Error error, const QString &text)
         return text;
     switch (error) {
     case QKeychain::AccessDeniedByUser:
-        return QStringLiteral("access was denied by the user");
+        return QStringLiteral("사용자가 키링 사용을 거부했습니다");
     case QKeychain::AccessDenied:
-        return QStringLiteral("access was denied");
+        return QStringLiteral("키링이 접근을 거부했습니다");
     case QKeychain::NoBackendAvailable:
-        return QStringLiteral("no keyring service is available");
+        return QStringLiteral("쓸 수 있는 키링이 없습니다");
     default:
-        return QStringLiteral("error %1").arg(int(error));
+        return QStringLiteral("키링 오류 %1").arg(int(error));
     }
 }
 
@@ -93,7 +93,7 @@ PasswordVault::Answer PasswordVault::run(QKeychain::Job *job)
         if (unanswered()) {
             delete job;
             return { Answer::Status::Unavailable, {},
-                QStringLiteral("the keyring has not answered an earlier request") };
+                QStringLiteral("키링이 앞선 요청에 아직 답하지 않았습니다") };
         }
     }
 
@@ -132,7 +132,7 @@ PasswordVault::Answer PasswordVault::run(QKeychain::Job *job)
     if (!finished) {
         unanswered() = job;
         QObject::connect(job, &QKeychain::Job::finished, [] { unanswered() = nullptr; });
-        answer.why = QStringLiteral("the keyring did not answer within %1 s")
+        answer.why = QStringLiteral("키링이 %1초 안에 답하지 않았습니다")
                          .arg(std::chrono::duration<double>(m_timeLimit).count());
     }
     return answer;

@@ -124,7 +124,7 @@ private slots:
             if (mode() == u"silent") {
                 const PasswordVault::Answer next = m_vault.read(kId);
                 QCOMPARE(next.status, Status::Unavailable);
-                QVERIFY2(next.why.contains(QStringLiteral("earlier")), qPrintable(next.why));
+                QVERIFY2(next.why.contains(QStringLiteral("앞선 요청")), qPrintable(next.why));
             }
             return;
         }
@@ -166,8 +166,8 @@ private slots:
         } else {
             QVERIFY2(file().contains("PassWD=" + scrambled("pw2") + "\r\n"), file());
             QCOMPARE(m_told.size(), 1);
-            QVERIFY2(
-                m_told[0].contains(QStringLiteral("scrambled in peVO.ini")), qPrintable(m_told[0]));
+            QVERIFY2(m_told[0].contains(QStringLiteral("peVO.ini에 뒤섞어 저장했습니다")),
+                qPrintable(m_told[0]));
         }
         // The next start fills it in.
         QCOMPARE(settings::readPassword(*m_ini, m_vault, kId, tell()), QStringLiteral("pw2"));
@@ -191,7 +191,7 @@ private slots:
         const bool told = mode() == u"none" || mode() == u"silent";
         QCOMPARE(m_told.size(), told ? 1 : 0);
         if (told)
-            QVERIFY(m_told[0].contains(QStringLiteral("could not be removed from the keyring")));
+            QVERIFY(m_told[0].contains(QStringLiteral("키링에서 패스워드를 지우지 못했습니다")));
         QCOMPARE(settings::readPassword(*m_ini, m_vault, kId, tell()), QString());
         noPasswordTold(QStringLiteral("pw3"));
 
@@ -209,7 +209,7 @@ private slots:
         const bool away = mode() == u"none" || mode() == u"silent";
         QCOMPARE(m_told.size(), away ? 1 : 0);
         if (away)
-            QVERIFY(m_told[0].contains(QStringLiteral("could not be read")));
+            QVERIFY(m_told[0].contains(QStringLiteral("패스워드를 읽지 못했습니다")));
     }
 };
 
