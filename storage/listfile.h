@@ -55,10 +55,6 @@ using NameTakenCheck = std::function<bool(const QByteArray &name)>;
 // A to Z, as in the toolkit the files come from.
 bool sameComponentName(const QByteArray &a, const QByteArray &b);
 
-// True for a regular file whose modification time fits a DOS date
-// (1980-01-01 to 2107-12-31, local time).
-bool ListFileExists(const QString &path);
-
 // Replaces the file atomically: a failed save leaves the previous file whole.
 // New files get mode 0600; an existing file keeps its mode. A symbolic link
 // is written through only when it is the user's own (see saveTargetOf). In

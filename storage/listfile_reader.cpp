@@ -5,7 +5,6 @@
 #include "storage/listfile.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -386,16 +385,6 @@ void LoadListFile(
     ListDescription read = list;
     readListStream(read, &buffer, nameTakenByAnotherControl);
     list = std::move(read);
-}
-
-bool ListFileExists(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    const QDateTime modified = info.lastModified();
-    return modified >= QDateTime(QDate(1980, 1, 1), QTime(0, 0))
-        && modified < QDateTime(QDate(2108, 1, 1), QTime(0, 0));
 }
 
 } // namespace pevo

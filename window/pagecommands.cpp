@@ -68,13 +68,13 @@ std::optional<PageCommand> pageCommandFor(QKeyCombination key)
 }
 
 PageCommands::PageCommands(QWidget *window, QWebEngineView *browser, PageZoom &zoom,
-    std::function<bool()> blocked, bool history)
+    std::function<bool()> blocked, Served served)
     : QObject(window)
     , m_window(window)
     , m_browser(browser)
     , m_zoom(zoom)
     , m_blocked(std::move(blocked))
-    , m_history(history)
+    , m_served(served)
 {
     // The page's input widget is the engine's and may be replaced with each
     // renderer, so the keys are caught on their way to any widget.
@@ -109,7 +109,7 @@ void PageCommands::run(PageCommand command)
 
 bool PageCommands::serves(PageCommand command) const
 {
-    return m_history
+    return m_served == Served::All
         || (command != PageCommand::Back && command != PageCommand::Forward
             && command != PageCommand::Reload);
 }
@@ -134,7 +134,7 @@ bool PageCommands::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (!m_history || (button != Qt::BackButton && button != Qt::ForwardButton)
+        if (m_served != Served::All || (button != Qt::BackButton && button != Qt::ForwardButton)
             || !inWindow(watched))
             break;
         if (event->type() == QEvent::MouseButtonPress)

@@ -25,12 +25,15 @@ std::optional<PageCommand> pageCommandFor(QKeyCombination key);
 // included: the keys, Ctrl+wheel and the side buttons reach it before the
 // page or any control sees them. While blocked() says so (a login or logout
 // waits) they do nothing, and they are still taken, so that the engine does
-// not act on them itself. Without history only the zoom is served.
+// not act on them itself.
 class PageCommands : public QObject {
     Q_OBJECT
 public:
+    // Which commands a window serves: a pop-up window only zooms.
+    enum class Served { All, ZoomOnly };
+
     PageCommands(QWidget *window, QWebEngineView *browser, PageZoom &zoom,
-        std::function<bool()> blocked, bool history);
+        std::function<bool()> blocked, Served served);
 
     void run(PageCommand command);
 
@@ -46,7 +49,7 @@ private:
     QWebEngineView *m_browser;
     PageZoom &m_zoom;
     std::function<bool()> m_blocked;
-    bool m_history;
+    Served m_served;
     int m_wheelDelta = 0; // turned but not yet a whole step
 };
 

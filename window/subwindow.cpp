@@ -51,7 +51,7 @@ TForm2::TForm2(QWebEngineProfile *profile, QWidget *owner)
     // work here too.
     if (auto *main = qobject_cast<TForm1 *>(owner)) {
         main->zoom().follow(EmbeddedWB1);
-        new PageCommands(this, EmbeddedWB1, main->zoom(), {}, false);
+        new PageCommands(this, EmbeddedWB1, main->zoom(), {}, PageCommands::Served::ZoomOnly);
     }
 }
 

@@ -404,32 +404,6 @@ TEST_F(ListFileOnDisk, AFileLockedForWritingElsewhereIsNotRead)
     ::close(other);
 }
 
-TEST_F(ListFileOnDisk, ExistsOnlyForAFileWithADosModificationTime)
-{
-    EXPECT_FALSE(pevo::ListFileExists("peVO1.dat"));
-    ASSERT_TRUE(QDir::current().mkdir("peVO1.dat"));
-    EXPECT_FALSE(pevo::ListFileExists("peVO1.dat"));
-
-    const struct {
-        QDateTime modified;
-        bool exists;
-    } cases[] = {
-        { QDateTime::currentDateTime(), true },
-        { QDateTime(QDate(1979, 12, 31), QTime(23, 59, 59)), false },
-        { QDateTime(QDate(1980, 1, 1), QTime(0, 0)), true },
-        { QDateTime(QDate(2107, 12, 31), QTime(23, 59, 59)), true },
-        { QDateTime(QDate(2108, 1, 1), QTime(0, 0)), false },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.modified.toString(Qt::ISODate).toStdString());
-        QFile file("peVO2.dat");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
-        file.close();
-        EXPECT_EQ(pevo::ListFileExists("peVO2.dat"), c.exists);
-    }
-}
-
 TEST(ListFileNames, HoldTheUserId)
 {
     EXPECT_EQ(pevo::friendListFileName("12345678"), "peVO12345678.dat");

@@ -32,11 +32,5 @@ TEST(IsTid, OnlyOneToTwentyAsciiDigits)
         EXPECT_EQ(isTid(c.text), c.expected) << testing::PrintToString(c.text);
 }
 
-TEST(ListFileNames, AreTheMembersPair)
-{
-    EXPECT_EQ(friendListFileName("12345678"), QStringLiteral("peVO12345678.dat"));
-    EXPECT_EQ(visitedListFileName("12345678"), QStringLiteral("peVO12345678_visited.dat"));
-}
-
 } // namespace
 } // namespace pevo
