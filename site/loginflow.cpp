@@ -57,7 +57,6 @@ public:
     Busy(const Busy &) = delete;
     Busy &operator=(const Busy &) = delete;
 
-    void step(Step step) { m_flow.setState(State::Busy, step); }
     void leaveAs(State after) { m_after = after; }
 
 private:
