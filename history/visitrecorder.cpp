@@ -94,11 +94,39 @@ QList<DayVisits> VisitRecorder::visitsPerDay(
     return counts;
 }
 
+QList<DayVisits> VisitRecorder::visitsPerDayMatching(const QByteArray &memberId,
+    const QDate &lastDay, int days, const QTimeZone &zone,
+    const std::function<bool(const QByteArray &)> &keep)
+{
+    QList<DayVisits> counts;
+    use([&](VisitHistory &history) {
+        counts = history.visitsPerDayMatching(memberId, lastDay, days, zone, keep);
+    });
+    return counts;
+}
+
+std::optional<QByteArray> VisitRecorder::lastMember()
+{
+    std::optional<QByteArray> member;
+    use([&](VisitHistory &history) { member = history.lastMember(); });
+    return member;
+}
+
 QList<FriendChange> VisitRecorder::friendChanges(const QByteArray &memberId, int limit)
 {
     QList<FriendChange> changes;
     use([&](VisitHistory &history) { changes = history.friendChanges(memberId, limit); });
     return changes;
+}
+
+FriendChangePage VisitRecorder::friendChangesNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    FriendChangePage page;
+    use([&](VisitHistory &history) {
+        page = history.friendChangesNewestFirst(memberId, pageSize, after);
+    });
+    return page;
 }
 
 } // namespace pevo

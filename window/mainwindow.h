@@ -25,6 +25,7 @@ namespace pevo {
 
 class EmbeddedWB;
 class FindField;
+class HistoryWindow;
 class KeptListStore;
 class ListUndoStack;
 class ListView;
@@ -102,6 +103,8 @@ public:
     ListUndoStack &undoStack() { return *m_undo; }
     VisitLog &visitLog() { return *m_visitLog; }
     FindField &findField() { return *m_findField; }
+    // Opens the history window, built at its first opening, or closes it.
+    void toggleHistoryWindow();
 
     // Closes as the session's end or a signal asks: whatever cannot be
     // saved is told on stderr, and the window closes all the same.
@@ -168,6 +171,7 @@ private:
     LoginFlow *m_flow = nullptr;
     std::unique_ptr<VisitLog> m_visitLog;
     FindField *m_findField = nullptr;
+    HistoryWindow *m_historyWindow = nullptr;
     ListUndoStack *m_undo = nullptr;
     WindowPlace *m_place = nullptr;
     PageZoom *m_zoom;

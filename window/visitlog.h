@@ -28,6 +28,8 @@ public:
     // Nothing is kept or looked up from now on; the tooltips stay as they are.
     void turnOff();
     bool isOn() const { return m_recorder != nullptr; }
+    // The history the visits go to; null once turned off.
+    VisitRecorder *recorder() const { return m_recorder.get(); }
     // "방문 기록 저장": without it no visit is written to disk; the tooltips
     // still tell what the history knows.
     void setKeeping(bool keeping) { m_keeping = keeping; }
