@@ -448,24 +448,22 @@ QList<DayVisits> VisitHistory::visitsPerDay(
     return counts;
 }
 
-QList<DayVisits> VisitHistory::visitsPerDayMatching(const QByteArray &memberId,
-    const QDate &lastDay, int days, const QTimeZone &zone,
-    const std::function<bool(const QByteArray &)> &keep)
+QList<QHash<QByteArray, int>> VisitHistory::visitsPerDayByName(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
 {
-    QList<DayVisits> counts;
+    QList<QHash<QByteArray, int>> counts;
     if (days <= 0)
         return counts;
+    counts.resize(days);
     const QDate first = lastDay.addDays(1 - days);
-    for (int i = 0; i < days; ++i)
-        counts.append({ first.addDays(i), 0 });
     QSqlQuery &query = statement(PerDayByName);
     query.bindValue(0, dayBounds(first, days, zone));
     query.bindValue(1, blob(memberId));
     exec(query, Doing::Read);
     while (query.next()) {
         const int day = query.value(0).toInt();
-        if (day >= 0 && day < days && keep(query.value(1).toByteArray()))
-            counts[day].visits += query.value(2).toInt();
+        if (day >= 0 && day < days)
+            counts[day].insert(query.value(1).toByteArray(), query.value(2).toInt());
     }
     endRead(query);
     return counts;

@@ -105,10 +105,11 @@ public:
     // 25 hours.
     QList<DayVisits> visitsPerDay(
         const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
-    // As visitsPerDay, counting only the visits whose name (the bytes kept)
-    // keep takes. keep is asked once per name and day, not once per visit.
-    QList<DayVisits> visitsPerDayMatching(const QByteArray &memberId, const QDate &lastDay,
-        int days, const QTimeZone &zone, const std::function<bool(const QByteArray &name)> &keep);
+    // As visitsPerDay, each day's visits counted by the name they were made
+    // under (the bytes kept): for a filter by name, which then asks about
+    // each name once a day instead of once per visit.
+    QList<QHash<QByteArray, int>> visitsPerDayByName(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
     // The member who made the latest visit; none in an empty history.
     std::optional<QByteArray> lastMember();
 

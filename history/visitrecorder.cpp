@@ -94,13 +94,12 @@ QList<DayVisits> VisitRecorder::visitsPerDay(
     return counts;
 }
 
-QList<DayVisits> VisitRecorder::visitsPerDayMatching(const QByteArray &memberId,
-    const QDate &lastDay, int days, const QTimeZone &zone,
-    const std::function<bool(const QByteArray &)> &keep)
+QList<QHash<QByteArray, int>> VisitRecorder::visitsPerDayByName(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
 {
-    QList<DayVisits> counts;
+    QList<QHash<QByteArray, int>> counts;
     use([&](VisitHistory &history) {
-        counts = history.visitsPerDayMatching(memberId, lastDay, days, zone, keep);
+        counts = history.visitsPerDayByName(memberId, lastDay, days, zone);
     });
     return counts;
 }

@@ -45,8 +45,8 @@ public:
         const std::optional<VisitCursor> &after = std::nullopt);
     QList<DayVisits> visitsPerDay(
         const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
-    QList<DayVisits> visitsPerDayMatching(const QByteArray &memberId, const QDate &lastDay,
-        int days, const QTimeZone &zone, const std::function<bool(const QByteArray &name)> &keep);
+    QList<QHash<QByteArray, int>> visitsPerDayByName(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
     std::optional<QByteArray> lastMember();
     QList<FriendChange> friendChanges(const QByteArray &memberId, int limit = -1);
     FriendChangePage friendChangesNewestFirst(const QByteArray &memberId, int pageSize,

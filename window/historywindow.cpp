@@ -48,6 +48,7 @@ HistoryWindow::HistoryWindow(HistorySource source, QWidget *parent)
         m_visits = new VisitsModel(*m_history, m_zone, this);
         m_friends = new FriendSummaryModel(*m_history, m_zone, this);
         m_changes = new FriendChangesModel(*m_history, m_zone, this);
+        m_daily = new DailyVisits(*m_history, m_zone, DailyVisits::kTurnMs, this);
     }
     build();
     m_place = new WindowPlace(*this, kDesignSize, kSmallestSize);
@@ -93,6 +94,10 @@ void HistoryWindow::build()
         const auto showSearching = [this] { showStatus(); };
         connect(m_visits, &PagedModelBase::searchingChanged, this, showSearching);
         connect(m_changes, &PagedModelBase::searchingChanged, this, showSearching);
+        connect(m_daily, &DailyVisits::changed, this, [this] {
+            m_chart->setDays(m_daily->days());
+            showStatus();
+        });
     }
 
     m_tabs = new QTabWidget(this);
@@ -193,6 +198,8 @@ void HistoryWindow::refresh()
 {
     m_memberId = memberNow();
     m_stamp = stampNow(m_memberId);
+    if (m_daily)
+        m_daily->forget();
     m_filled.fill(false);
     fillTab(m_tabs->currentIndex());
     showStatus();
@@ -220,8 +227,7 @@ void HistoryWindow::fillTab(int tab)
         m_friends->show(m_memberId, m_source.friends ? m_source.friends() : QList<FriendEntry>());
         break;
     case DaysTab:
-        m_chart->setDays(
-            visitsOnLastDays(*m_history, m_memberId, m_history->now(), kChartDays, m_zone, filter));
+        m_daily->show(m_memberId, m_history->now(), filter);
         break;
     case ChangesTab:
         m_changes->show(m_memberId, filter);
@@ -241,12 +247,14 @@ void HistoryWindow::showStatus()
         text = QStringLiteral("로그아웃 상태입니다: 마지막으로 로그인한 회원(%1)의 기록을 "
                               "읽기만 합니다.")
                    .arg(QString::fromLatin1(m_memberId));
-    const PagedModelBase *searching = nullptr;
+    bool searching = false;
     if (m_tabs->currentIndex() == VisitsTab)
-        searching = m_visits;
+        searching = m_visits && m_visits->isSearching();
+    else if (m_tabs->currentIndex() == DaysTab)
+        searching = m_daily && m_daily->isCounting();
     else if (m_tabs->currentIndex() == ChangesTab)
-        searching = m_changes;
-    if (searching && searching->isSearching())
+        searching = m_changes && m_changes->isSearching();
+    if (searching)
         text = text.isEmpty() ? QStringLiteral("찾는 중…") : text + QStringLiteral(" 찾는 중…");
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());

@@ -16,6 +16,7 @@ class QTableView;
 
 namespace pevo {
 
+class DailyVisits;
 class DayChart;
 class FriendChangesModel;
 class FriendSummaryModel;
@@ -70,6 +71,7 @@ public:
     VisitsModel *visitsModel() const { return m_visits; }
     FriendSummaryModel *friendsModel() const { return m_friends; }
     FriendChangesModel *changesModel() const { return m_changes; }
+    DailyVisits *dailyVisits() const { return m_daily; }
 
 signals:
     // The user asked to visit a friend from the friends' tab: the main
@@ -124,6 +126,7 @@ private:
     VisitsModel *m_visits = nullptr;
     FriendSummaryModel *m_friends = nullptr;
     FriendChangesModel *m_changes = nullptr;
+    DailyVisits *m_daily = nullptr;
 };
 
 } // namespace pevo

@@ -8,6 +8,7 @@
 
 #include "bench/brief.h"
 #include "bench/history/benchhistory.h"
+#include "history/dailyvisits.h"
 #include "history/visitrecorder.h"
 #include "history/visitsmodel.h"
 #include "window/historywindow.h"
@@ -31,21 +32,21 @@ constexpr int kChangesPerLogin = 300;
 const int kRounds = sized(7, 1);
 constexpr int kScreens = 10;
 
-// Runs the events waiting, painting included.
-void settle()
+// The window drawn as it is now: what the user sees at the end of this turn
+// of the event loop. Work left for later turns is not run.
+void draw(QWidget &window)
 {
-    QApplication::processEvents();
-    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    window.repaint();
 }
 
-// Until the filter's search has ended, counting the longest turn of the
-// event loop meanwhile: what the user waits for a key or a click.
-double searchUntilDone(const pevo::VisitsModel &model, double &longestTurnMs)
+// Runs the later turns until done() holds, counting the longest turn:
+// what a key or a click waits for meanwhile.
+template <typename Done> double runUntil(Done done, double &longestTurnMs)
 {
     return timed([&] {
-        while (model.isSearching()) {
+        while (!done())
             longestTurnMs = std::max(longestTurnMs, timed([] { QApplication::processEvents(); }));
-        }
     });
 }
 
@@ -88,62 +89,71 @@ int main(int argc, char **argv)
         kLogins * kChangesPerLogin);
 
     std::vector<double> buildMs, openMs, friendsMs, daysMs, changesMs, scrollMs;
-    std::vector<double> commonMs, rareFirstMs, rareAllMs, rareTurnMs, daysFilteredMs;
+    std::vector<double> commonMs, rareMs, rareAllMs, rareTurnMs;
+    std::vector<double> daysFilteredMs, daysFilteredAllMs, daysTurnMs, daysNextKeyMs;
+    int scrolled = 0;
+    int rareFound = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<pevo::HistoryWindow> window;
         buildMs.push_back(timed([&] { window = std::make_unique<pevo::HistoryWindow>(source); }));
         openMs.push_back(timed([&] {
             window->open();
-            settle();
+            draw(*window);
         }));
+        QApplication::processEvents();
         QTabWidget *tabs = window->tabs();
-        friendsMs.push_back(timed([&] {
-            tabs->setCurrentIndex(pevo::HistoryWindow::FriendsTab);
-            settle();
-        }));
-        daysMs.push_back(timed([&] {
-            tabs->setCurrentIndex(pevo::HistoryWindow::DaysTab);
-            settle();
-        }));
-        changesMs.push_back(timed([&] {
-            tabs->setCurrentIndex(pevo::HistoryWindow::ChangesTab);
-            settle();
-        }));
+        const auto showTab = [&](pevo::HistoryWindow::Tab tab) {
+            return timed([&] {
+                tabs->setCurrentIndex(tab);
+                draw(*window);
+            });
+        };
+        friendsMs.push_back(showTab(pevo::HistoryWindow::FriendsTab));
+        daysMs.push_back(showTab(pevo::HistoryWindow::DaysTab));
+        changesMs.push_back(showTab(pevo::HistoryWindow::ChangesTab));
 
-        tabs->setCurrentIndex(pevo::HistoryWindow::VisitsTab);
-        settle();
+        // Each screen's rows as the view asks for them.
+        showTab(pevo::HistoryWindow::VisitsTab);
+        QApplication::processEvents();
         QScrollBar *bar = window->visitsView()->verticalScrollBar();
         for (int screen = 0; screen < kScreens; ++screen) {
             scrollMs.push_back(timed([&] {
                 bar->setValue(bar->value() + bar->pageStep());
-                settle();
+                QApplication::processEvents();
+                draw(*window);
             }));
         }
+        scrolled = window->visitsModel()->rowCount();
 
         // Typed one key at a time, as the user does.
         const pevo::VisitsModel &visits = *window->visitsModel();
-        commonMs.push_back(timed([&] {
-            window->filterField()->setText(QStringLiteral("ㅎ"));
-            settle();
-        }));
+        const auto type = [&](const QString &text) {
+            return timed([&] {
+                window->filterField()->setText(text);
+                draw(*window);
+            });
+        };
+        commonMs.push_back(type(QStringLiteral("ㅎ")));
+        QApplication::processEvents();
         double turnMs = 0;
-        const double typedMs = timed([&] {
-            window->filterField()->setText(QStringLiteral("ㅎㅎㅎ"));
-            settle();
-        });
-        rareFirstMs.push_back(typedMs);
-        rareAllMs.push_back(typedMs + searchUntilDone(visits, turnMs));
+        const double keyMs = type(QStringLiteral("ㅎㅎㅎ"));
+        rareMs.push_back(keyMs);
+        rareAllMs.push_back(keyMs + runUntil([&] { return !visits.isSearching(); }, turnMs));
         rareTurnMs.push_back(turnMs);
-        window->filterField()->setText(QStringLiteral("ㅎ"));
-        settle();
-        daysFilteredMs.push_back(timed([&] {
-            tabs->setCurrentIndex(pevo::HistoryWindow::DaysTab);
-            settle();
-        }));
-        if (round == 0)
-            std::printf("(%d visits shown after the scroll; the rare filter found %d)\n",
-                window->visitsModel()->rowCount(), visits.rowCount());
+        rareFound = visits.rowCount();
+
+        type(QStringLiteral("ㅎ"));
+        const pevo::DailyVisits &daily = *window->dailyVisits();
+        turnMs = 0;
+        const double tabMs = showTab(pevo::HistoryWindow::DaysTab);
+        daysFilteredMs.push_back(tabMs);
+        daysFilteredAllMs.push_back(tabMs + runUntil([&] { return !daily.isCounting(); }, turnMs));
+        daysTurnMs.push_back(turnMs);
+        // The days read serve the next key.
+        daysNextKeyMs.push_back(type(QStringLiteral("ㅎㄴ")));
     }
+    std::printf(
+        "(%d visits shown after the scroll; the rare filter found %d)\n", scrolled, rareFound);
 
     print("build the window", buildMs, "start-up pays nothing");
     print("open on the visits tab, first screen drawn", openMs, "goal under 300 ms");
@@ -151,10 +161,14 @@ int main(int argc, char **argv)
     print("days tab, 30 days", daysMs, "goal under 300 ms");
     print("friend changes tab, first screen", changesMs, "goal under 300 ms");
     print("scroll one screen of visits", scrollMs, "smooth: under 16 ms");
-    print("filter \"ㅎ\": first screen", commonMs, "goal under 300 ms");
-    print("filter \"ㅎㅎㅎ\": the key's own turn", rareFirstMs, "goal under 300 ms");
-    print("filter \"ㅎㅎㅎ\": the whole history read", rareAllMs, "in steps, in the background");
-    print("filter \"ㅎㅎㅎ\": longest turn while read", rareTurnMs, "the window answers");
-    print("days tab with filter \"ㅎ\"", daysFilteredMs, "goal under 300 ms");
+    std::printf("common filter: ㅎ; rare filter: ㅎㅎㅎ\n");
+    print("common filter, first screen", commonMs, "goal under 300 ms");
+    print("rare filter, first screen", rareMs, "goal under 300 ms");
+    print("rare filter, the whole history read", rareAllMs, "in later turns");
+    print("rare filter, longest turn meanwhile", rareTurnMs, "the window answers");
+    print("days tab, common filter, first screen", daysFilteredMs, "goal under 300 ms");
+    print("days tab, common filter, all days read", daysFilteredAllMs, "in later turns");
+    print("days tab, common filter, longest turn", daysTurnMs, "the window answers");
+    print("days tab, next key of the filter", daysNextKeyMs, "goal under 300 ms");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <optional>
 
+using pevo::DailyVisits;
 using pevo::DayVisits;
 using pevo::FriendChange;
 using pevo::FriendChangeKind;
@@ -292,7 +293,8 @@ private slots:
         QTest::newRow("none") << "없음" << QList<int> { 0, 0, 0 };
     }
 
-    // The days end with the clock's day in the zone given.
+    // The days end with the clock's day in the zone given; what was read
+    // serves the next filter, until forgotten.
     void daysFollowTheFilter()
     {
         QFETCH(QString, filter);
@@ -304,15 +306,54 @@ private slots:
             m_now = time;
             QVERIFY(m_history->record("me", "1", name, VisitStart::Random));
         }
-        m_now = kNoon;
         // Seoul's midnight between the 17th and the 18th.
         const qint64 lateEvening = kNoon + 11 * 3600000;
-        QList<DayVisits> expected;
-        for (qsizetype i = 0; i < counts.size(); ++i)
-            expected.append({ QDate(2026, 12, 15).addDays(i), counts[i] });
-        QCOMPARE(
-            pevo::visitsOnLastDays(*m_history, "me", lateEvening, 3, kSeoul, filter), expected);
-        QVERIFY(pevo::visitsOnLastDays(*m_history, {}, kNoon, 3, kSeoul, filter).isEmpty());
+        const auto expect = [](const QList<int> &counts) {
+            QList<DayVisits> days;
+            for (qsizetype i = 0; i < counts.size(); ++i)
+                days.append({ QDate(2026, 12, 15).addDays(i), counts[i] });
+            return days;
+        };
+        DailyVisits daily(*m_history, kSeoul);
+        QSignalSpy changed(&daily, &DailyVisits::changed);
+        daily.show("me", lateEvening, filter, 3);
+        QTRY_VERIFY(!daily.isCounting());
+        QCOMPARE(daily.days(), expect(counts));
+        QVERIFY(!changed.isEmpty());
+
+        m_now = kNoon;
+        QVERIFY(m_history->record("me", "1", kSky, VisitStart::Random));
+        daily.show("me", lateEvening, filter, 3);
+        QTRY_VERIFY(!daily.isCounting());
+        QCOMPARE(daily.days(), expect(counts));
+        daily.forget();
+        daily.show("me", lateEvening, filter, 3);
+        QTRY_VERIFY(!daily.isCounting());
+        counts[2] += filter.isEmpty() || filter == "ㅎㄴ" ? 1 : 0;
+        QCOMPARE(daily.days(), expect(counts));
+
+        daily.show({}, lateEvening, filter, 3);
+        QVERIFY(daily.days().isEmpty());
+    }
+
+    // A filter reads a day at a time, the latest first, and goes on in
+    // later turns once a turn's time is spent.
+    void daysAreReadOnInLaterTurns()
+    {
+        fill(2 * PagedModelBase::kStepRows, [](qsizetype age) { return age % 2 ? kSky : kSea; });
+        DailyVisits daily(*m_history, kSeoul, 0);
+        QSignalSpy changed(&daily, &DailyVisits::changed);
+        daily.show("me", m_now, QStringLiteral("ㅎ"), 30);
+        QVERIFY(daily.isCounting());
+        QCOMPARE(daily.days().size(), 30);
+        QVERIFY(daily.days().last().visits > 0);
+        QCOMPARE(daily.days()[28].visits, 0);
+        QTRY_VERIFY(!daily.isCounting());
+        QCOMPARE(changed.size(), 30);
+        int total = 0;
+        for (const DayVisits &day : daily.days())
+            total += day.visits;
+        QCOMPARE(total, PagedModelBase::kStepRows);
     }
 };
 

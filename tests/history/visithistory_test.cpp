@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,14 +579,17 @@ private slots:
             expected.append({ lastDay.addDays(i + 1 - counts.size()), counts[i] });
         QCOMPARE(history->visitsPerDay("me", lastDay, int(counts.size()), zone), expected);
         QVERIFY(history->visitsPerDay("me", lastDay, 0, zone).isEmpty());
-        const auto every = [](const QByteArray &) { return true; };
-        QCOMPARE(history->visitsPerDayMatching("me", lastDay, int(counts.size()), zone, every),
-            expected);
+        // By name, the same days.
+        const QList<QHash<QByteArray, int>> byName
+            = history->visitsPerDayByName("me", lastDay, int(counts.size()), zone);
+        QCOMPARE(byName.size(), counts.size());
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            QCOMPARE(byName[i].value("n"), counts[i]);
     }
 
-    // A filter is asked about each name once a day, and only the visits of
-    // the names it keeps count, whatever friend they went to.
-    void countsPerDayOnlyTheNamesKept()
+    // Each day's visits by the name they were made under, whatever friend
+    // they went to.
+    void countsPerDayByName()
     {
         const QTimeZone seoul(9 * 3600);
         const auto history = VisitHistory::open(folder());
@@ -601,17 +603,10 @@ private slots:
             { "me", "1", "skyline", day2 + 1, VisitStart::Random },
             { "other", "1", "sky", day2, VisitStart::Random },
         });
-        QList<QByteArray> asked;
-        const auto sky = [&asked](const QByteArray &name) {
-            asked.append(name);
-            return name == "sky";
-        };
-        const QList<DayVisits> expected { { QDate(2026, 12, 15), 0 }, { QDate(2026, 12, 16), 2 },
-            { QDate(2026, 12, 17), 1 } };
-        QCOMPARE(history->visitsPerDayMatching("me", QDate(2026, 12, 17), 3, seoul, sky), expected);
-        std::sort(asked.begin(), asked.end());
-        QCOMPARE(asked, (QList<QByteArray> { "sea", "sky", "sky", "skyline" }));
-        QVERIFY(history->visitsPerDayMatching("me", QDate(2026, 12, 17), 0, seoul, sky).isEmpty());
+        const QList<QHash<QByteArray, int>> expected { {}, { { "sky", 2 }, { "sea", 1 } },
+            { { "sky", 1 }, { "skyline", 1 } } };
+        QCOMPARE(history->visitsPerDayByName("me", QDate(2026, 12, 17), 3, seoul), expected);
+        QVERIFY(history->visitsPerDayByName("me", QDate(2026, 12, 17), 0, seoul).isEmpty());
     }
 
     void tellsTheMemberOfTheLatestVisit()

@@ -1,3 +1,4 @@
+#include "history/dailyvisits.h"
 #include "history/friendsummarymodel.h"
 #include "history/historytext.h"
 #include "history/visitrecorder.h"
@@ -12,6 +13,7 @@
 #include "window/daychart.h"
 #include "window/historywindow.h"
 #include "window/keyboard.h"
+#include "window/visitlog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -98,6 +100,7 @@ class HistoryWindowTest : public WindowTest {
             if (row < 0)
                 continue;
             list->setFocus();
+            list->clearSelection();
             list->setCurrentItem(list->topLevelItem(row));
             QTest::keyClick(list, Qt::Key_Return);
             return waitForPage(form);
@@ -273,6 +276,23 @@ private slots:
         Q_UNUSED(form);
     }
 
+    // pevo --no-history: the window says that nothing is kept.
+    void withoutAHistoryItSaysSo()
+    {
+        TForm1 &form = *app->form;
+        form.visitLog().turnOff();
+        QVERIFY(login());
+        HistoryWindow *window = openFromThePage();
+        QVERIFY(window);
+        QCOMPARE(window->statusLabel()->text(),
+            QStringLiteral("이번 실행에서는 방문 기록을 남기지 않습니다."));
+        QVERIFY(!window->visitsModel());
+        window->tabs()->setCurrentIndex(HistoryWindow::DaysTab);
+        typeText(window->filterField(), QStringLiteral("ㄱ"));
+        QVERIFY(window->chart()->days().isEmpty());
+        QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO-history.sqlite"))));
+    }
+
     // The find field's matching: 초성, a part of the name, the name shown.
     void theFilterMatchesAsTheFindFieldDoes_data()
     {
@@ -343,6 +363,7 @@ private slots:
             [&reports](const QString &message) { reports << message; } });
         window.open();
         window.tabs()->setCurrentIndex(HistoryWindow::DaysTab);
+        QTRY_VERIFY(!window.dailyVisits()->isCounting());
         QList<DayVisits> expected;
         for (int i = 0; i < 30; ++i)
             expected.append({ today.addDays(i - 29), 0 });
@@ -355,6 +376,7 @@ private slots:
         typeText(window.filterField(), QStringLiteral("ㅎㄴ"));
         expected[26].visits = 1;
         expected[29].visits = 1;
+        QTRY_VERIFY(!window.dailyVisits()->isCounting());
         QCOMPARE(window.chart()->days(), expected);
         QVERIFY(reports.isEmpty());
     }
