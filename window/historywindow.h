@@ -27,7 +27,8 @@ class WindowPlace;
 
 // What the history window reads, filled by the main window.
 struct HistorySource {
-    // The history, whose clock is the window's; null while none is kept.
+    // The history, whose clock is the window's; null when none is kept.
+    // Asked once, when the window is built: it must outlive the window.
     std::function<VisitRecorder *()> history;
     // The member signed in, or the last one after a logout; empty before
     // the first login, when the history's last member is shown.
