@@ -183,7 +183,8 @@ QByteArray HistoryWindow::memberNow() const
 
 HistoryWindow::Stamp HistoryWindow::stampNow(const QByteArray &memberId) const
 {
-    Stamp stamp { memberId, std::nullopt, 0, std::nullopt };
+    Stamp stamp { memberId, m_source.loggedIn && m_source.loggedIn(), std::nullopt, 0,
+        std::nullopt };
     if (!m_history || memberId.isEmpty())
         return stamp;
     stamp.lastVisitUtcMs = m_history->lastVisitUtcMs(memberId);

@@ -88,6 +88,7 @@ private:
     // What the shown tabs were filled from: a change means they are old.
     struct Stamp {
         QByteArray memberId;
+        bool loggedIn = false;
         std::optional<qint64> lastVisitUtcMs;
         qsizetype friends = 0;
         std::optional<qint64> lastChangeUtcMs;
