@@ -39,7 +39,7 @@ constexpr int kSqliteNotADatabase = 26;
 
 // Indexed by VisitHistory::Statement. Each is one statement served by an
 // index (historyschema.cpp): none goes back to the file once per row.
-constexpr std::array<const char *, 10> kStatements {
+constexpr std::array<const char *, 14> kStatements {
     "INSERT INTO visit (member, tid, name, time_ms, start) VALUES (?, ?, ?, ?, ?)",
     "SELECT tid, last_ms, visits FROM friend_summary WHERE member = ?",
     "SELECT last_ms, visits FROM friend_summary WHERE member = ? AND tid = ?",
@@ -57,10 +57,23 @@ constexpr std::array<const char *, 10> kStatements {
     " (SELECT key, value, lead(value) OVER (ORDER BY key) FROM json_each(?))"
     " SELECT (SELECT count(*) FROM visit WHERE member = ? AND time_ms >= start_ms"
     " AND time_ms < end_ms) FROM day WHERE end_ms IS NOT NULL ORDER BY i",
+    // The same days, each day's visits counted by name: a filter then asks
+    // about a name once, not once per visit.
+    "WITH day (i, start_ms, end_ms) AS"
+    " (SELECT key, value, lead(value) OVER (ORDER BY key) FROM json_each(?))"
+    " SELECT day.i, visit.name, count(*) FROM day JOIN visit ON visit.member = ?"
+    " AND visit.time_ms >= day.start_ms AND visit.time_ms < day.end_ms"
+    " GROUP BY day.i, visit.name",
+    // One row per friend and member, far fewer than the visits.
+    "SELECT member FROM friend_summary ORDER BY last_ms DESC LIMIT 1",
     "INSERT INTO friend_change (member, tid, kind, old_name, new_name, time_ms)"
     " VALUES (?, ?, ?, ?, ?, ?)",
     "SELECT tid, kind, old_name, new_name, time_ms FROM friend_change WHERE member = ?"
     " ORDER BY time_ms DESC, id DESC LIMIT ?",
+    "SELECT id, tid, kind, old_name, new_name, time_ms FROM friend_change WHERE member = ?"
+    " ORDER BY time_ms DESC, id DESC LIMIT ?",
+    "SELECT id, tid, kind, old_name, new_name, time_ms FROM friend_change WHERE member = ?"
+    " AND (time_ms, id) < (?, ?) ORDER BY time_ms DESC, id DESC LIMIT ?",
 };
 
 QString reasonOf(const QSqlError &error)
@@ -86,6 +99,16 @@ QVariant blob(const QByteArray &bytes)
 bool stampOf(const QString &file, struct stat &info)
 {
     return ::stat(QFile::encodeName(file).constData(), &info) == 0;
+}
+
+// The bounds of `days` days from first on, in zone, as the JSON array of
+// times the per-day statements take: each day runs from one to the next.
+QString dayBounds(const QDate &first, int days, const QTimeZone &zone)
+{
+    QStringList bounds;
+    for (int i = 0; i <= days; ++i)
+        bounds << QString::number(first.addDays(i).startOfDay(zone).toMSecsSinceEpoch());
+    return QStringLiteral("[%1]").arg(bounds.join(u','));
 }
 
 // SQLite's URI form of a file name: every byte but the plain ones escaped.
@@ -415,17 +438,48 @@ QList<DayVisits> VisitHistory::visitsPerDay(
     if (days <= 0)
         return counts;
     const QDate first = lastDay.addDays(1 - days);
-    QStringList bounds;
-    for (int i = 0; i <= days; ++i)
-        bounds << QString::number(first.addDays(i).startOfDay(zone).toMSecsSinceEpoch());
     QSqlQuery &query = statement(PerDay);
-    query.bindValue(0, QStringLiteral("[%1]").arg(bounds.join(u',')));
+    query.bindValue(0, dayBounds(first, days, zone));
     query.bindValue(1, blob(memberId));
     exec(query, Doing::Read);
     while (query.next())
         counts.append({ first.addDays(counts.size()), query.value(0).toInt() });
     endRead(query);
     return counts;
+}
+
+QList<QHash<QByteArray, int>> VisitHistory::visitsPerDayByName(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
+{
+    QList<QHash<QByteArray, int>> counts;
+    if (days <= 0)
+        return counts;
+    counts.resize(days);
+    const QDate first = lastDay.addDays(1 - days);
+    QSqlQuery &query = statement(PerDayByName);
+    query.bindValue(0, dayBounds(first, days, zone));
+    query.bindValue(1, blob(memberId));
+    exec(query, Doing::Read);
+    while (query.next()) {
+        const int day = query.value(0).toInt();
+        if (day >= 0 && day < days)
+            counts[day].insert(query.value(1).toByteArray(), query.value(2).toInt());
+    }
+    endRead(query);
+    return counts;
+}
+
+std::optional<QByteArray> VisitHistory::lastMember()
+{
+    if (m_empty)
+        return std::nullopt;
+    QSqlQuery &query = statement(LastMember);
+    exec(query, Doing::Read);
+    std::optional<QByteArray> member;
+    if (query.next())
+        member = query.value(0).toByteArray();
+    endRead(query);
+    return member;
 }
 
 void VisitHistory::recordFriendChanges(const QList<FriendChange> &changes)
@@ -452,19 +506,53 @@ QList<FriendChange> VisitHistory::friendChanges(const QByteArray &memberId, int 
     query.bindValue(1, limit < 0 ? -1 : limit);
     exec(query, Doing::Read);
     while (query.next()) {
-        const QString kindText = query.value(1).toString();
-        const std::optional<FriendChangeKind> kind = friendChangeKindFromText(kindText);
-        if (!kind) {
-            query.finish();
-            fail(Doing::Read,
-                QStringLiteral("알 수 없는 일촌 변화 \"%1\"이(가) 있습니다").arg(kindText));
-        }
-        changes.append(
-            { memberId, query.value(0).toByteArray(), *kind, query.value(2).toByteArray(),
-                query.value(3).toByteArray(), query.value(4).toLongLong() });
+        const FriendChangeKind kind = kindOf(query, 1);
+        changes.append({ memberId, query.value(0).toByteArray(), kind, query.value(2).toByteArray(),
+            query.value(3).toByteArray(), query.value(4).toLongLong() });
     }
     endRead(query);
     return changes;
+}
+
+FriendChangePage VisitHistory::friendChangesNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    FriendChangePage page;
+    if (pageSize <= 0)
+        return page;
+    QSqlQuery &query = statement(after ? NextChanges : FirstChanges);
+    int column = 0;
+    query.bindValue(column++, blob(memberId));
+    if (after) {
+        query.bindValue(column++, after->utcMs);
+        query.bindValue(column++, after->id);
+    }
+    query.bindValue(column, pageSize + 1);
+    exec(query, Doing::Read);
+    VisitCursor last;
+    while (query.next()) {
+        if (page.changes.size() == pageSize) {
+            page.next = last;
+            break;
+        }
+        const FriendChangeKind kind = kindOf(query, 2);
+        last = { query.value(5).toLongLong(), query.value(0).toLongLong() };
+        page.changes.append({ memberId, query.value(1).toByteArray(), kind,
+            query.value(3).toByteArray(), query.value(4).toByteArray(), last.utcMs });
+    }
+    endRead(query);
+    return page;
+}
+
+FriendChangeKind VisitHistory::kindOf(QSqlQuery &query, int column)
+{
+    const QString text = query.value(column).toString();
+    const std::optional<FriendChangeKind> kind = friendChangeKindFromText(text);
+    if (!kind) {
+        query.finish();
+        fail(Doing::Read, QStringLiteral("알 수 없는 일촌 변화 \"%1\"이(가) 있습니다").arg(text));
+    }
+    return *kind;
 }
 
 qint64 VisitHistory::exportCsv(

@@ -30,7 +30,8 @@ struct VisitSummary {
     friend bool operator==(const VisitSummary &, const VisitSummary &) = default;
 };
 
-// Where a page of visits ends: the next page begins after it.
+// Where a page of visits or of friend changes ends: the next page begins
+// after it.
 struct VisitCursor {
     qint64 utcMs = 0;
     qint64 id = 0;
@@ -41,6 +42,12 @@ struct VisitCursor {
 // Visits newest first; next is set when more follow.
 struct VisitPage {
     QList<Visit> visits;
+    std::optional<VisitCursor> next;
+};
+
+// Friend changes newest first; next is set when more follow.
+struct FriendChangePage {
+    QList<FriendChange> changes;
     std::optional<VisitCursor> next;
 };
 
@@ -98,6 +105,13 @@ public:
     // 25 hours.
     QList<DayVisits> visitsPerDay(
         const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+    // As visitsPerDay, each day's visits counted by the name they were made
+    // under (the bytes kept): for a filter by name, which then asks about
+    // each name once a day instead of once per visit.
+    QList<QHash<QByteArray, int>> visitsPerDayByName(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+    // The member who made the latest visit; none in an empty history.
+    std::optional<QByteArray> lastMember();
 
     // One login's changes of the friend list, in one transaction: all are
     // kept or none.
@@ -105,6 +119,9 @@ public:
     // memberId's changes newest first, at most limit of them (all when
     // limit is negative).
     QList<FriendChange> friendChanges(const QByteArray &memberId, int limit = -1);
+    // memberId's changes newest first, a page at a time, as visitsNewestFirst.
+    FriendChangePage friendChangesNewestFirst(const QByteArray &memberId, int pageSize,
+        const std::optional<VisitCursor> &after = std::nullopt);
 
     // Every visit as CSV (historycsv.h), times in zone, grouped by member
     // and in time order, handed to write a line at a time. Returns how many
@@ -129,8 +146,12 @@ private:
         FirstPage,
         NextPage,
         PerDay,
+        PerDayByName,
+        LastMember,
         InsertChange,
         Changes,
+        FirstChanges,
+        NextChanges,
         StatementCount
     };
     // What the file was like when it was opened without SQLite's locks: a
@@ -152,6 +173,7 @@ private:
     void insert(const Visit &visit);
     template <typename Body> void inTransaction(Doing doing, Body &&body);
     bool changedSinceOpened() const;
+    FriendChangeKind kindOf(QSqlQuery &query, int column);
     [[noreturn]] void fail(Doing doing, const QString &reason) const;
 
     QString m_path;

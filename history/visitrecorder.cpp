@@ -94,11 +94,38 @@ QList<DayVisits> VisitRecorder::visitsPerDay(
     return counts;
 }
 
+QList<QHash<QByteArray, int>> VisitRecorder::visitsPerDayByName(
+    const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone)
+{
+    QList<QHash<QByteArray, int>> counts;
+    use([&](VisitHistory &history) {
+        counts = history.visitsPerDayByName(memberId, lastDay, days, zone);
+    });
+    return counts;
+}
+
+std::optional<QByteArray> VisitRecorder::lastMember()
+{
+    std::optional<QByteArray> member;
+    use([&](VisitHistory &history) { member = history.lastMember(); });
+    return member;
+}
+
 QList<FriendChange> VisitRecorder::friendChanges(const QByteArray &memberId, int limit)
 {
     QList<FriendChange> changes;
     use([&](VisitHistory &history) { changes = history.friendChanges(memberId, limit); });
     return changes;
+}
+
+FriendChangePage VisitRecorder::friendChangesNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    FriendChangePage page;
+    use([&](VisitHistory &history) {
+        page = history.friendChangesNewestFirst(memberId, pageSize, after);
+    });
+    return page;
 }
 
 } // namespace pevo

@@ -45,7 +45,12 @@ public:
         const std::optional<VisitCursor> &after = std::nullopt);
     QList<DayVisits> visitsPerDay(
         const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+    QList<QHash<QByteArray, int>> visitsPerDayByName(
+        const QByteArray &memberId, const QDate &lastDay, int days, const QTimeZone &zone);
+    std::optional<QByteArray> lastMember();
     QList<FriendChange> friendChanges(const QByteArray &memberId, int limit = -1);
+    FriendChangePage friendChangesNewestFirst(const QByteArray &memberId, int pageSize,
+        const std::optional<VisitCursor> &after = std::nullopt);
 
     // Whether a failure has been reported.
     bool hasFailed() const { return m_reported; }

@@ -25,9 +25,9 @@ std::optional<int> wholeNumber(QByteArrayView text)
     return value;
 }
 
-QByteArray read(const IniFile &file, const char *key)
+QByteArray read(const IniFile &file, const char *key, const char *section = kSection)
 {
-    return file.readString(kSection, key, QByteArray()).trimmed();
+    return file.readString(section, key, QByteArray()).trimmed();
 }
 
 } // namespace
@@ -45,9 +45,9 @@ void writeZoomPercent(IniFile &file, int percent)
     file.writeString(kSection, kZoom, QByteArray::number(percent), passwordKey());
 }
 
-std::optional<WindowGeometry> readGeometry(const IniFile &file)
+std::optional<WindowGeometry> readGeometry(const IniFile &file, const char *section)
 {
-    const QList<QByteArray> parts = read(file, kGeometry).split(',');
+    const QList<QByteArray> parts = read(file, kGeometry, section).split(',');
     if (parts.size() != 4)
         return std::nullopt;
     int numbers[4];
@@ -68,18 +68,18 @@ std::optional<WindowGeometry> readGeometry(const IniFile &file)
         return std::nullopt;
     WindowGeometry geometry;
     geometry.normal = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
-    geometry.maximized = wholeNumber(read(file, kMaximized)).value_or(0) != 0;
+    geometry.maximized = wholeNumber(read(file, kMaximized, section)).value_or(0) != 0;
     return geometry;
 }
 
-void writeGeometry(IniFile &file, const WindowGeometry &geometry)
+void writeGeometry(IniFile &file, const WindowGeometry &geometry, const char *section)
 {
     const QRect &r = geometry.normal;
-    file.writeString(kSection, kGeometry,
+    file.writeString(section, kGeometry,
         QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ','
             + QByteArray::number(r.width()) + ',' + QByteArray::number(r.height()),
         passwordKey());
-    file.writeString(kSection, kMaximized, geometry.maximized ? "1" : "0", passwordKey());
+    file.writeString(section, kMaximized, geometry.maximized ? "1" : "0", passwordKey());
 }
 
 } // namespace pevo::windowstate

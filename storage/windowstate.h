@@ -5,11 +5,13 @@
 #include <QRect>
 #include <optional>
 
-// What the program keeps of its window between runs, in a section of the
-// settings file of its own: the page zoom and the window's place.
+// What the program keeps of its windows between runs, each in a section of
+// the settings file of its own: the page zoom and the main window's place,
+// and the history window's place.
 namespace pevo::windowstate {
 
 inline constexpr char kSection[] = "PEvo.window";
+inline constexpr char kHistorySection[] = "PEvo.history";
 inline constexpr char kZoom[] = "Zoom";
 inline constexpr char kGeometry[] = "Geometry";
 inline constexpr char kMaximized[] = "Maximized";
@@ -29,8 +31,9 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry &) const = default;
 };
 
-// Stored as "left,top,width,height"; nothing when missing or damaged.
-std::optional<WindowGeometry> readGeometry(const IniFile &file);
-void writeGeometry(IniFile &file, const WindowGeometry &geometry);
+// Stored as "left,top,width,height" in section; nothing when missing or
+// damaged.
+std::optional<WindowGeometry> readGeometry(const IniFile &file, const char *section = kSection);
+void writeGeometry(IniFile &file, const WindowGeometry &geometry, const char *section = kSection);
 
 } // namespace pevo::windowstate

@@ -136,8 +136,12 @@ void setUpListKeys(TForm1 &form)
     };
     const auto undo = [&form] { form.undoStack().undo(); };
     const auto redo = [&form] { form.undoStack().redo(); };
+    const auto history = [&form] {
+        if (!form.flow().isBusy())
+            form.toggleHistoryWindow();
+    };
     const KeysFromThePage::Keys keys { { kUndoKey, undo }, { kRedoKeys[0], redo },
-        { kRedoKeys[1], redo }, { kFindKey, find } };
+        { kRedoKeys[1], redo }, { kFindKey, find }, { kHistoryKey, history } };
     for (const auto &[sequence, action] : keys) {
         auto *shortcut = new QShortcut(sequence, &form);
         shortcut->setContext(Qt::WindowShortcut);

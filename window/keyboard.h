@@ -19,13 +19,15 @@ inline const QKeySequence kUndoKey { Qt::CTRL | Qt::Key_Z };
 inline const QKeySequence kRedoKeys[] { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
     QKeySequence(Qt::CTRL | Qt::Key_Y) };
 inline const QKeySequence kFindKey { Qt::CTRL | Qt::Key_F };
+// Opens and closes the history window.
+inline const QKeySequence kHistoryKey { Qt::CTRL | Qt::Key_H };
 
 // What the keyboard does beyond moving the focus: Enter in the login fields,
 // Enter and the menu key in the lists, the random visit's key, and the keys
 // for the page's history, reload and zoom (see PageCommands).
 void setUpKeyboard(TForm1 &form);
-// Undo, redo and find anywhere in the window, the page included; "/" also
-// finds while a list has the focus.
+// Undo, redo, find and the history window anywhere in the window, the page
+// included; "/" also finds while a list has the focus.
 void setUpListKeys(TForm1 &form);
 
 } // namespace pevo

@@ -19,6 +19,7 @@
 #include "window/accessiblenames.h"
 #include "window/errorbox.h"
 #include "window/findfield.h"
+#include "window/historywindow.h"
 #include "window/keyboard.h"
 #include "window/layoutrule.h"
 #include "window/pagezoom.h"
@@ -500,6 +501,30 @@ void TForm1::chkSaveIDClick()
     } else {
         chkAutoLogin->setEnabled(true);
     }
+}
+
+void TForm1::toggleHistoryWindow()
+{
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(
+            { [this] { return m_visitLog->recorder(); }, [this] { return m_flow->MyUserId(); },
+                [this] { return ListView1->entries() + ListView2->entries(); },
+                [this] { return m_flow->isLoggedIn(); }, [this] { return IniFile.get(); },
+                [this](const QString &message) { m_reportError(message); } },
+            this);
+        connect(this, &TForm1::closed, m_historyWindow, &QWidget::close);
+        // A visit asked for there is the lists' visit entry's: nothing moves.
+        connect(
+            m_historyWindow, &HistoryWindow::visitRequested, this, [this](const QByteArray &tid) {
+                if (m_flow->isBusy())
+                    return;
+                handle([&] {
+                    const VisitLog::StartedBy by(*m_visitLog, VisitStart::Menu);
+                    m_lists->visit(tid);
+                });
+            });
+    }
+    m_historyWindow->toggle();
 }
 
 void TForm1::closeForSessionEnd()

@@ -25,6 +25,7 @@ namespace pevo {
 
 class EmbeddedWB;
 class FindField;
+class HistoryWindow;
 class KeptListStore;
 class ListUndoStack;
 class ListView;
@@ -114,6 +115,8 @@ public:
 
     // "다음 일촌" (F8): the selected friend, or the first, visited as by Enter.
     void nextFriendVisit();
+    // Opens the history window, built at its first opening, or closes it.
+    void toggleHistoryWindow();
 
     // Closes as the session's end or a signal asks: whatever cannot be
     // saved is told on stderr, and the window closes all the same.
@@ -182,6 +185,7 @@ private:
     LoginFlow *m_flow = nullptr;
     std::unique_ptr<VisitLog> m_visitLog;
     FindField *m_findField = nullptr;
+    HistoryWindow *m_historyWindow = nullptr;
     ListUndoStack *m_undo = nullptr;
     DailyRound *m_round = nullptr;
     WindowPlace *m_place = nullptr;

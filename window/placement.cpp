@@ -1,7 +1,5 @@
 #include "window/placement.h"
 
-#include "window/layoutrule.h"
-
 #include <algorithm>
 
 namespace pevo {
@@ -19,9 +17,9 @@ QSize roomInside(const QRect &available, const QMargins &frame)
 
 } // namespace
 
-QSize minimumInsideSize(const QRect &available, const QMargins &frame)
+QSize minimumInsideSize(const QRect &available, const QMargins &frame, QSize smallest)
 {
-    return kDesignInsideSize.boundedTo(roomInside(available, frame)).expandedTo(QSize(1, 1));
+    return smallest.boundedTo(roomInside(available, frame)).expandedTo(QSize(1, 1));
 }
 
 QRect centredOn(const QRect &available, const QMargins &frame, QSize inside)
@@ -35,19 +33,19 @@ QRect centredOn(const QRect &available, const QMargins &frame, QSize inside)
     return outer.marginsRemoved(frame);
 }
 
-Placement placeWindow(
-    const QList<QRect> &screens, const QMargins &frame, const std::optional<QRect> &kept)
+Placement placeWindow(const QList<QRect> &screens, const QMargins &frame,
+    const std::optional<QRect> &kept, QSize design, QSize smallest)
 {
     if (kept) {
         for (const QRect &available : screens) {
-            const QSize minimum = minimumInsideSize(available, frame);
+            const QSize minimum = minimumInsideSize(available, frame, smallest);
             if (available.contains(withFrame(*kept, frame)) && kept->width() >= minimum.width()
                 && kept->height() >= minimum.height())
                 return { *kept, minimum };
         }
     }
-    const QRect primary = screens.value(0, QRect(QPoint(), kDesignInsideSize.grownBy(frame)));
-    return { centredOn(primary, frame, kDesignInsideSize), minimumInsideSize(primary, frame) };
+    const QRect primary = screens.value(0, QRect(QPoint(), design.grownBy(frame)));
+    return { centredOn(primary, frame, design), minimumInsideSize(primary, frame, smallest) };
 }
 
 } // namespace pevo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/layoutrule.h"
+
 #include <QList>
 #include <QMargins>
 #include <QRect>
@@ -7,7 +9,8 @@
 
 namespace pevo {
 
-// Where the main window goes on the screens present. Every rectangle is the
+// Where a window goes on the screens present: the main window by default,
+// another with its own design and smallest sizes. Every rectangle is the
 // window's inside, as QWidget::geometry gives it; frame is what the window
 // manager adds around it (none until it is known). Screens are given by
 // their available areas, the first being the primary one.
@@ -16,9 +19,10 @@ struct Placement {
     QSize minimum;
 };
 
-// The design size, or on a screen too small for it with its frame, what
+// The smallest size, or on a screen too small for it with its frame, what
 // the screen has room for.
-QSize minimumInsideSize(const QRect &available, const QMargins &frame);
+QSize minimumInsideSize(
+    const QRect &available, const QMargins &frame, QSize smallest = kDesignInsideSize);
 
 // inside's size, made to fit, centred by its frame on available.
 QRect centredOn(const QRect &available, const QMargins &frame, QSize inside);
@@ -27,6 +31,7 @@ QRect centredOn(const QRect &available, const QMargins &frame, QSize inside);
 // screens and is not smaller than the window allows there; else the design
 // size centred on the primary screen, made to fit.
 Placement placeWindow(const QList<QRect> &screens, const QMargins &frame,
-    const std::optional<QRect> &kept = std::nullopt);
+    const std::optional<QRect> &kept = std::nullopt, QSize design = kDesignInsideSize,
+    QSize smallest = kDesignInsideSize);
 
 } // namespace pevo

@@ -29,14 +29,14 @@ public:
     // Nothing is kept or looked up from now on; the tooltips stay as they are.
     void turnOff();
     bool isOn() const { return m_recorder != nullptr; }
+    // The history the visits go to; null once turned off.
+    VisitRecorder *recorder() const { return m_recorder.get(); }
     // "방문 기록 저장": without it no visit is written to disk; the tooltips
     // still tell what the history knows.
     void setKeeping(bool keeping) { m_keeping = keeping; }
     // The history's time; the system's clock unless a test sets another.
     void setClock(UtcClock clock) { m_clock = std::move(clock); }
     qint64 now() const { return m_clock(); }
-    // The history to ask, or null when it is off.
-    VisitRecorder *recorder() const { return m_recorder.get(); }
     // Keeps what a login found changed in the friend list, when visits are kept.
     void friendsChanged(const FriendChanges &changes);
 

@@ -10,9 +10,11 @@
 
 namespace pevo {
 
-WindowPlace::WindowPlace(QWidget &window)
+WindowPlace::WindowPlace(QWidget &window, QSize design, QSize smallest)
     : QObject(&window)
     , m_window(window)
+    , m_design(design)
+    , m_smallest(smallest)
 {
     m_window.installEventFilter(this);
 }
@@ -45,8 +47,8 @@ void WindowPlace::place()
     }
     // Asked of the window itself: the widget's copy follows only its moves.
     const QWindow *handle = m_window.windowHandle();
-    const Placement placement
-        = placeWindow(screens, handle ? handle->frameMargins() : QMargins(), m_kept);
+    const Placement placement = placeWindow(
+        screens, handle ? handle->frameMargins() : QMargins(), m_kept, m_design, m_smallest);
     m_window.setMinimumSize(placement.minimum);
     if (!m_window.isMaximized() && !m_window.isFullScreen())
         m_window.setGeometry(placement.inside);

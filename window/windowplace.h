@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/windowstate.h"
+#include "window/layoutrule.h"
 
 #include <QObject>
 #include <QRect>
@@ -12,11 +13,13 @@ namespace pevo {
 
 // A window's size, place and maximized state, kept between runs: restored
 // when the window still fits wholly on a screen present, frame included,
-// else centred at its design size (or smaller, on a screen too small).
+// else centred at its design size (or smaller, on a screen too small). The
+// sizes are the main window's unless given.
 class WindowPlace : public QObject {
     Q_OBJECT
 public:
-    explicit WindowPlace(QWidget &window);
+    explicit WindowPlace(
+        QWidget &window, QSize design = kDesignInsideSize, QSize smallest = kDesignInsideSize);
 
     // Before the first show.
     void restore(const std::optional<windowstate::WindowGeometry> &kept);
@@ -31,6 +34,8 @@ protected:
 
 private:
     QWidget &m_window;
+    QSize m_design;
+    QSize m_smallest;
     std::optional<QRect> m_kept;
     bool m_framePending = true;
 };

@@ -579,6 +579,85 @@ private slots:
             expected.append({ lastDay.addDays(i + 1 - counts.size()), counts[i] });
         QCOMPARE(history->visitsPerDay("me", lastDay, int(counts.size()), zone), expected);
         QVERIFY(history->visitsPerDay("me", lastDay, 0, zone).isEmpty());
+        // By name, the same days.
+        const QList<QHash<QByteArray, int>> byName
+            = history->visitsPerDayByName("me", lastDay, int(counts.size()), zone);
+        QCOMPARE(byName.size(), counts.size());
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            QCOMPARE(byName[i].value("n"), counts[i]);
+    }
+
+    // Each day's visits by the name they were made under, whatever friend
+    // they went to.
+    void countsPerDayByName()
+    {
+        const QTimeZone seoul(9 * 3600);
+        const auto history = VisitHistory::open(folder());
+        const qint64 day1 = at(2026, 12, 16, 10, 0, seoul);
+        const qint64 day2 = at(2026, 12, 17, 10, 0, seoul);
+        history->recordAll({
+            { "me", "1", "sky", day1, VisitStart::Random },
+            { "me", "1", "sky", day1 + 1, VisitStart::Random },
+            { "me", "2", "sea", day1 + 2, VisitStart::Random },
+            { "me", "3", "sky", day2, VisitStart::Random },
+            { "me", "1", "skyline", day2 + 1, VisitStart::Random },
+            { "other", "1", "sky", day2, VisitStart::Random },
+        });
+        const QList<QHash<QByteArray, int>> expected { {}, { { "sky", 2 }, { "sea", 1 } },
+            { { "sky", 1 }, { "skyline", 1 } } };
+        QCOMPARE(history->visitsPerDayByName("me", QDate(2026, 12, 17), 3, seoul), expected);
+        QVERIFY(history->visitsPerDayByName("me", QDate(2026, 12, 17), 0, seoul).isEmpty());
+    }
+
+    void tellsTheMemberOfTheLatestVisit()
+    {
+        const auto history = VisitHistory::open(folder());
+        QCOMPARE(history->lastMember(), std::nullopt);
+        history->recordAll({ { "first", "1", "a", 300, VisitStart::Random },
+            { "second", "1", "a", 200, VisitStart::Random },
+            { "second", "2", "b", 400, VisitStart::Random },
+            { "third", "1", "a", 100, VisitStart::Random } });
+        QCOMPARE(history->lastMember(), QByteArray("second"));
+    }
+
+    void pagesFriendChangesNewestFirst_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two, last page full") << 2;
+        QTest::newRow("three, last page short") << 3;
+        QTest::newRow("more than all") << 100;
+    }
+
+    void pagesFriendChangesNewestFirst()
+    {
+        QFETCH(int, pageSize);
+        const auto history = VisitHistory::open(folder());
+        const QList<FriendChange> first {
+            { "me", "1", FriendChangeKind::Joined, {}, "a", 100 },
+            { "me", "2", FriendChangeKind::Renamed, "old", "new", 100 },
+            { "other", "3", FriendChangeKind::Left, "c", {}, 150 },
+        };
+        const QList<FriendChange> second { { "me", "1", FriendChangeKind::Left, "a", {}, 200 },
+            { "me", "4", FriendChangeKind::Joined, {}, "d", 200 } };
+        history->recordFriendChanges(first);
+        history->recordFriendChanges(second);
+        const QList<FriendChange> mine { second[1], second[0], first[1], first[0] };
+
+        QList<FriendChange> all;
+        std::optional<VisitCursor> after;
+        for (int pages = 0; pages < 10; ++pages) {
+            const pevo::FriendChangePage page
+                = history->friendChangesNewestFirst("me", pageSize, after);
+            all += page.changes;
+            if (!page.next)
+                break;
+            QCOMPARE(page.changes.size(), pageSize);
+            after = page.next;
+        }
+        QCOMPARE(all, mine);
+        QVERIFY(history->friendChangesNewestFirst("nobody", pageSize).changes.isEmpty());
+        QVERIFY(history->friendChangesNewestFirst("me", 0).changes.isEmpty());
     }
 
     void keepsFriendChangesNewestFirst()

@@ -109,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
         PlacementCase { "KeptBelowTheMinimum", { kFullHd }, kFrame, QRect(100, 100, 400, 300),
             { 492, 178, 936, 710 }, { 936, 710 } }));
 
+// Another window's sizes: a kept place smaller than the main window's is
+// its own, one below its smallest size is not.
+TEST(OwnSizesPlacement, KeepsWhatFitsItsOwnSmallestSize)
+{
+    const QSize design(640, 480);
+    const QSize smallest(400, 300);
+    const pevo::Placement centred
+        = pevo::placeWindow({ kFullHd }, kFrame, std::nullopt, design, smallest);
+    EXPECT_EQ(centred.inside, QRect(640, 293, 640, 480));
+    EXPECT_EQ(centred.minimum, smallest);
+    EXPECT_EQ(
+        pevo::placeWindow({ kFullHd }, kFrame, QRect(100, 100, 450, 350), design, smallest).inside,
+        QRect(100, 100, 450, 350));
+    EXPECT_EQ(
+        pevo::placeWindow({ kFullHd }, kFrame, QRect(100, 100, 300, 350), design, smallest).inside,
+        centred.inside);
+}
+
 struct ErrorTextCase {
     const char16_t *message;
     const char16_t *shown;

@@ -101,6 +101,27 @@ TEST_F(WindowStateFile, KeepsItsOwnSectionAndLeavesTheSettingsAlone)
     EXPECT_TRUE(pevo::settings::readFlag(m_ini, pevo::settings::kSaveDat));
 }
 
+TEST_F(WindowStateFile, EachWindowHasItsOwnSection)
+{
+    windowstate::writeZoomPercent(m_ini, 150);
+    windowstate::writeGeometry(m_ini, { QRect(0, 0, 936, 688), true });
+    windowstate::writeGeometry(
+        m_ini, { QRect(40, 50, 600, 400), false }, windowstate::kHistorySection);
+    EXPECT_EQ(contents(),
+        "[PEvo.window]\r\nZoom=150\r\nGeometry=0,0,936,688\r\nMaximized=1\r\n"
+        "[PEvo.history]\r\nGeometry=40,50,600,400\r\nMaximized=0\r\n");
+    EXPECT_EQ(windowstate::readGeometry(m_ini),
+        (windowstate::WindowGeometry { QRect(0, 0, 936, 688), true }));
+    EXPECT_EQ(windowstate::readGeometry(m_ini, windowstate::kHistorySection),
+        (windowstate::WindowGeometry { QRect(40, 50, 600, 400), false }));
+}
+
+TEST_F(WindowStateFile, AWindowNeverKeptReadsAsMissing)
+{
+    put("[PEvo.window]\r\nGeometry=10,20,936,688\r\n");
+    EXPECT_EQ(windowstate::readGeometry(m_ini, windowstate::kHistorySection), std::nullopt);
+}
+
 TEST_F(WindowStateFile, AFileHoldingThePasswordStaysPrivate)
 {
     put("[peVO]\r\nPassWD=4142\r\n");

@@ -1,0 +1,73 @@
+#include "history/visitsmodel.h"
+
+#include "history/historytext.h"
+#include "history/visitrecorder.h"
+
+namespace pevo {
+
+VisitsModel::VisitsModel(VisitRecorder &history, QTimeZone zone, QObject *parent)
+    : PagedModel<Visit>(parent)
+    , m_history(history)
+    , m_zone(std::move(zone))
+{
+}
+
+void VisitsModel::show(const QByteArray &memberId, const QString &filter)
+{
+    m_memberId = memberId;
+    m_filter = NameFilter(filter);
+    reload();
+}
+
+std::pair<QList<Visit>, std::optional<VisitCursor>> VisitsModel::readPage(
+    int size, const std::optional<VisitCursor> &after)
+{
+    if (m_memberId.isEmpty())
+        return {};
+    VisitPage page = m_history.visitsNewestFirst(m_memberId, size, after);
+    return { std::move(page.visits), page.next };
+}
+
+int VisitsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant VisitsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+        return {};
+    const Visit &visit = rowAt(index.row());
+    switch (index.column()) {
+    case Time:
+        return localTimeText(visit.utcMs, m_zone);
+    case Name: {
+        auto shown = m_shownNames.constFind(visit.name);
+        if (shown == m_shownNames.cend())
+            shown = m_shownNames.insert(visit.name, shownName(visit.name));
+        return *shown;
+    }
+    case How:
+        return visitStartWord(visit.start);
+    default:
+        return {};
+    }
+}
+
+QVariant VisitsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Time:
+        return QStringLiteral("시각");
+    case Name:
+        return QStringLiteral("이름");
+    case How:
+        return QStringLiteral("방법");
+    default:
+        return {};
+    }
+}
+
+} // namespace pevo

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/friendentry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTimeZone>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableView;
+
+namespace pevo {
+
+class DailyVisits;
+class DayChart;
+class FriendChangesModel;
+class FriendSummaryModel;
+class IniFile;
+class VisitRecorder;
+class VisitsModel;
+class WindowPlace;
+
+// What the history window reads, filled by the main window.
+struct HistorySource {
+    // The history, whose clock is the window's; null when none is kept.
+    // Asked once, when the window is built: it must outlive the window.
+    std::function<VisitRecorder *()> history;
+    // The member signed in, or the last one after a logout; empty before
+    // the first login, when the history's last member is shown.
+    std::function<QByteArray()> memberId;
+    // The rows of the friend and visited lists; empty when logged out.
+    std::function<QList<FriendEntry>()> friends;
+    std::function<bool()> loggedIn;
+    // Where the window's place is kept; null when there is nowhere.
+    std::function<IniFile *()> settings;
+    // Tells the user what went wrong.
+    std::function<void(const QString &message)> report;
+};
+
+// "방문 기록": the visits newest first, the friends of the current lists
+// with their last visits, the visits per day and the friend changes, with a
+// filter by name over all of them. Built at its first opening; not modal;
+// Ctrl+H or Escape closes it. Logged out it only reads: nothing is visited
+// from it. The models below it read the history in pages.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("방문 기록");
+    enum Tab { VisitsTab, FriendsTab, DaysTab, ChangesTab };
+
+    explicit HistoryWindow(HistorySource source, QWidget *parent = nullptr);
+    ~HistoryWindow() override;
+
+    // Opens the window, in its kept place the first time, and shows what
+    // the history holds now; or closes it when it is open.
+    void toggle();
+    void open();
+
+    // The window's parts, for the tests and the benchmark.
+    QLineEdit *filterField() const { return m_filter; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QTableView *visitsView() const { return m_visitsView; }
+    QTableView *friendsView() const { return m_friendsView; }
+    QTableView *changesView() const { return m_changesView; }
+    DayChart *chart() const { return m_chart; }
+    QLabel *statusLabel() const { return m_status; }
+    VisitsModel *visitsModel() const { return m_visits; }
+    FriendSummaryModel *friendsModel() const { return m_friends; }
+    FriendChangesModel *changesModel() const { return m_changes; }
+    DailyVisits *dailyVisits() const { return m_daily; }
+
+signals:
+    // The user asked to visit a friend from the friends' tab: the main
+    // window visits tid as the lists' menu does, before this returns.
+    void visitRequested(const QByteArray &tid);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // What the shown tabs were filled from: a change means they are old.
+    struct Stamp {
+        QByteArray memberId;
+        bool loggedIn = false;
+        std::optional<qint64> lastVisitUtcMs;
+        qsizetype friends = 0;
+        std::optional<qint64> lastChangeUtcMs;
+
+        bool operator==(const Stamp &) const = default;
+    };
+
+    void build();
+    QTableView *makeTable(const QString &name);
+    void keepPlace();
+    QByteArray memberNow() const;
+    Stamp stampNow(const QByteArray &memberId) const;
+    // Marks every tab old and fills the one shown.
+    void refresh();
+    void refreshIfChanged();
+    void fillTab(int tab);
+    void showStatus();
+    void filterChanged();
+    void visitFriendAt(int row);
+
+    HistorySource m_source;
+    VisitRecorder *m_history = nullptr;
+    QTimeZone m_zone;
+    QByteArray m_memberId;
+    Stamp m_stamp;
+    QList<bool> m_filled;
+    WindowPlace *m_place = nullptr;
+    bool m_placed = false;
+
+    QLineEdit *m_filter = nullptr;
+    QLabel *m_status = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QTableView *m_visitsView = nullptr;
+    QTableView *m_friendsView = nullptr;
+    QTableView *m_changesView = nullptr;
+    DayChart *m_chart = nullptr;
+    VisitsModel *m_visits = nullptr;
+    FriendSummaryModel *m_friends = nullptr;
+    FriendChangesModel *m_changes = nullptr;
+    DailyVisits *m_daily = nullptr;
+};
+
+} // namespace pevo
