@@ -179,8 +179,7 @@ void KeptListStore::close()
 
 bool KeptListStore::mayWrite() const
 {
-    if (m_phase != Phase::Open || !m_keeping || !m_examined || m_writesBlocked
-        || !isTid(m_member))
+    if (m_phase != Phase::Open || !m_keeping || !m_examined || m_writesBlocked || !isTid(m_member))
         return false;
     const bool empty = m_friends.topLevelItemCount() == 0 && m_visited.topLevelItemCount() == 0;
     return !empty || m_keptRows == 0 || m_pageListedNone;

@@ -117,7 +117,8 @@ void setUpKeyboard(TForm1 &form)
 
     // Going back, reloading and the zoom wait, as the buttons do, while a
     // login or logout waits for its page.
-    new PageCommands(&form, form.EmbeddedWB1, form.zoom(), [&form] { return form.flow().isBusy(); },
+    new PageCommands(
+        &form, form.EmbeddedWB1, form.zoom(), [&form] { return form.flow().isBusy(); },
         PageCommands::Served::All);
 }
 

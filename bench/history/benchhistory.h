@@ -3,8 +3,8 @@
 // What the history benchmarks share: a history filled with one member's
 // visits to a list of friends with random Hangul names, and timing figures.
 
-#include "history/visithistory.h"
 #include "bench/benchnames.h"
+#include "history/visithistory.h"
 #include "platform/codepage.h"
 
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // The two lists as the window lays them out, one of them full of friends
 // with Hangul names, for the list benchmarks.
 
+#include "bench/benchnames.h"
 #include "lists/listmenus.h"
 #include "lists/listview.h"
 #include "lists/visitlists.h"
-#include "bench/benchnames.h"
 #include "platform/codepage.h"
 
 #include <QApplication>

@@ -38,9 +38,9 @@ int main(int argc, char **argv)
         fill(*history, kStored, names, random);
     }
     qint64 now = kFirstVisitMs + qint64(kStored) * 1000;
-    pevo::VisitRecorder recorder(dir.path(), [](const QString &m) {
-        std::fprintf(stderr, "%s\n", qPrintable(m));
-    }, [&] { return now; });
+    pevo::VisitRecorder recorder(
+        dir.path(), [](const QString &m) { std::fprintf(stderr, "%s\n", qPrintable(m)); },
+        [&] { return now; });
 
     QWidget window;
     pevo::ListView friends(&window);
