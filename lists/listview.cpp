@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 #include <algorithm>
+#include <optional>
 
 namespace pevo {
 namespace {
@@ -36,6 +37,75 @@ protected:
         option.text = model()->headerData(logicalIndex, orientation()).toString();
         return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
     }
+};
+
+// A row made by makeRow. It keeps each cell's bytes and makes what a cell
+// shows, and the caption's tooltip, only when they are asked for: a list of
+// many thousand rows is filled without decoding a name it never shows.
+class FriendRow : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 0x50;
+
+    FriendRow()
+        : QTreeWidgetItem(Type)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shown(column);
+        if (role == Qt::ToolTipRole && column == 0) {
+            const QVariant set = QTreeWidgetItem::data(column, role);
+            if (set.isValid())
+                return set;
+            if (const auto *list = qobject_cast<const ListView *>(treeWidget());
+                list && list->tooltipSource())
+                return list->tooltipSource()(this);
+            return nameTooltip();
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (role == ListView::kRawTextRole && column < m_shown.size())
+            m_shown[column].reset();
+        QTreeWidgetItem::setData(column, role, value);
+        // What the cell shows is made from the bytes: the view asks again.
+        if (role == ListView::kRawTextRole && treeWidget())
+            emitDataChanged();
+    }
+
+    // The name as read when it differs from the name shown.
+    QString nameTooltip() const
+    {
+        const QString raw = cp949::toUnicode(rawBytes(0));
+        return raw != shown(0).toString() ? raw : QString();
+    }
+
+private:
+    QByteArray rawBytes(int column) const
+    {
+        return QTreeWidgetItem::data(column, ListView::kRawTextRole).toByteArray();
+    }
+
+    QVariant shown(int column) const
+    {
+        const QVariant raw = QTreeWidgetItem::data(column, ListView::kRawTextRole);
+        if (!raw.isValid())
+            return QTreeWidgetItem::data(column, Qt::DisplayRole);
+        if (m_shown.size() <= column)
+            m_shown.resize(column + 1);
+        std::optional<QString> &text = m_shown[column];
+        if (!text) {
+            const QString decoded = cp949::toUnicode(raw.toByteArray());
+            text = column == 0 ? decodeCharacterReferences(decoded) : decoded;
+        }
+        return *text;
+    }
+
+    mutable QList<std::optional<QString>> m_shown;
 };
 
 } // namespace
@@ -86,27 +156,33 @@ void ListView::setHintText(const QString &text)
 
 QTreeWidgetItem *ListView::makeRow(const QByteArray &caption, const QList<QByteArray> &subItems)
 {
-    auto *row = new QTreeWidgetItem;
-    setCaption(row, caption);
+    auto *row = new FriendRow;
+    row->setData(0, kRawTextRole, caption);
     int column = 1;
-    for (const QByteArray &subItem : subItems) {
-        row->setText(column, cp949::toUnicode(subItem));
-        row->setData(column, kRawTextRole, subItem);
-        ++column;
-    }
+    for (const QByteArray &subItem : subItems)
+        row->setData(column++, kRawTextRole, subItem);
     return row;
 }
 
 void ListView::setCaption(QTreeWidgetItem *row, const QByteArray &caption)
 {
+    if (row->type() == FriendRow::Type) {
+        row->setData(0, kRawTextRole, caption);
+        return;
+    }
     const QString raw = cp949::toUnicode(caption);
     const QString shown = decodeCharacterReferences(raw);
     row->setText(0, shown);
     row->setData(0, kRawTextRole, caption);
-    if (shown != raw)
-        row->setToolTip(0, raw);
-    else if (!row->toolTip(0).isEmpty())
-        row->setToolTip(0, QString());
+    row->setToolTip(0, shown != raw ? raw : QString());
+}
+
+QString ListView::nameTooltip(const QTreeWidgetItem *row)
+{
+    if (row->type() == FriendRow::Type)
+        return static_cast<const FriendRow *>(row)->nameTooltip();
+    const QString raw = cp949::toUnicode(rawText(row, 0));
+    return raw != row->text(0) ? raw : QString();
 }
 
 QByteArray ListView::readTid(const QTreeWidgetItem *row)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QTreeWidget>
+#include <functional>
 
 namespace pevo {
 
@@ -31,6 +32,14 @@ public:
     QString hintText() const;
     void setHintText(const QString &text);
 
+    // What a row's caption tooltip says, asked each time it is shown; without
+    // it, the name as read when it differs from the name shown.
+    using TooltipSource = std::function<QString(const QTreeWidgetItem *row)>;
+    void setTooltipSource(TooltipSource source) { m_tooltipSource = std::move(source); }
+    const TooltipSource &tooltipSource() const { return m_tooltipSource; }
+    // The name as read when it differs from the name shown; else empty.
+    static QString nameTooltip(const QTreeWidgetItem *row);
+
     // The list's place in the window's tab order as the list files record
     // it; -1 means none.
     int tabOrderPlace() const { return m_tabOrderPlace; }
@@ -40,7 +49,8 @@ public:
     static constexpr int kRawTextRole = Qt::UserRole + 0x5045;
 
     // A row with caption and sub-items as given; the caption shows decoded,
-    // with the raw text as its tooltip when the two differ.
+    // with the raw text as its tooltip when the two differ. What a cell shows
+    // is made from its bytes when first asked for.
     static QTreeWidgetItem *makeRow(const QByteArray &caption, const QList<QByteArray> &subItems);
     // Gives a row another caption, shown as makeRow shows it.
     static void setCaption(QTreeWidgetItem *row, const QByteArray &caption);
@@ -90,6 +100,7 @@ private:
     QString m_hintText;
     bool m_hintIsText = false;
     int m_tabOrderPlace = -1;
+    TooltipSource m_tooltipSource;
     bool m_inDoubleClick = false;
     bool m_inEnterKey = false;
 };

@@ -251,7 +251,7 @@ void LoginFlow::documentComplete()
             const QByteArray idAddress = addresses::userIdPage(m_endpoints);
             openAndWait(idAddress);
             m_timings.userIdPageLoad = takeMicroseconds(idPage);
-            const QByteArray text = pageText(m_browser);
+            const QByteArray text = pageTextToMyUserId(m_browser);
             if (!hasMyUserId(text))
                 throw Error(loginmessages::noUserId(QUrl(QString::fromUtf8(idAddress))));
             m_myUserId = extractMyUserId(text);

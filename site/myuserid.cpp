@@ -6,8 +6,9 @@ namespace pevo {
 
 namespace {
 
-constexpr char kStart[] = "myuser_id=\"";
-constexpr char kEnd[] = "\";";
+constexpr const char *kStart = kMyUserIdStart;
+constexpr const char *kEnd = kMyUserIdEnd;
+constexpr qsizetype kStartLength = sizeof kMyUserIdStart - 1;
 
 } // namespace
 
@@ -21,8 +22,14 @@ bool hasMyUserId(const QByteArray &page)
     const qsizetype start = page.indexOf(kStart);
     if (start < 0)
         return false;
-    const qsizetype end = page.indexOf(kEnd, start + qsizetype(sizeof kStart) - 1);
-    return end > start + qsizetype(sizeof kStart) - 1;
+    const qsizetype end = page.indexOf(kEnd, start + kStartLength);
+    return end > start + kStartLength;
+}
+
+bool holdsMyUserIdMarkers(const QByteArray &page)
+{
+    const qsizetype start = page.indexOf(kStart);
+    return start >= 0 && page.indexOf(kEnd, start + kStartLength) >= 0;
 }
 
 } // namespace pevo

@@ -4,9 +4,17 @@
 
 namespace pevo {
 
+// The markers around the id in the script line that assigns it.
+inline constexpr char kMyUserIdStart[] = "myuser_id=\"";
+inline constexpr char kMyUserIdEnd[] = "\";";
+
 // The logged-in member's id from the script line that assigns it
 // (myuser_id="...";) in the friend page's markup.
 QByteArray extractMyUserId(const QByteArray &page);
+
+// Whether page holds the start marker and the end marker after it: then no
+// text after it changes the id, nor whether there is one.
+bool holdsMyUserIdMarkers(const QByteArray &page);
 
 // True when the page assigns a non-empty id that way; a page without it
 // (an error page, a busy service) must not be read as the user's.

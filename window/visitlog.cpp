@@ -10,23 +10,6 @@
 #include <QTimeZone>
 
 namespace pevo {
-namespace {
-
-// The row's tooltip from what the history found for tid (nothing, when absent).
-void setTooltip(QTreeWidgetItem *row, const QHash<QByteArray, VisitSummary> &found,
-    const QByteArray &tid, const QTimeZone &zone)
-{
-    const auto summary = found.constFind(tid);
-    const QString tooltip = friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0),
-        summary == found.cend() ? std::nullopt : std::optional<VisitSummary>(summary.value()),
-        zone);
-    // Only a change touches the row: a long list is gone through at every login.
-    if (row->toolTip(0) != tooltip)
-        row->setToolTip(0, tooltip);
-}
-
-} // namespace
-
 VisitLog::VisitLog(ListView *friends, ListView *visited, QString folder,
     std::function<QByteArray()> memberId, std::function<void(const QString &)> report)
     : m_friends(friends)
@@ -35,6 +18,25 @@ VisitLog::VisitLog(ListView *friends, ListView *visited, QString folder,
     , m_recorder(std::make_unique<VisitRecorder>(
           std::move(folder), std::move(report), [this] { return m_clock(); }))
 {
+    for (ListView *list : { m_friends, m_visited })
+        list->setTooltipSource([this](const QTreeWidgetItem *row) { return tooltipOf(row); });
+}
+
+QString VisitLog::tooltipOf(const QTreeWidgetItem *row)
+{
+    if (!m_recorder)
+        return ListView::nameTooltip(row);
+    if (!m_lastVisits) {
+        // Once per filling of the lists: asking the system for its zone
+        // reads its files, and the history is asked for every row at once.
+        m_zone = QTimeZone::systemTimeZone();
+        m_lastVisits = m_recorder->lookup(m_memberId(), m_friends->tids() + m_visited->tids());
+    }
+    const auto summary = m_lastVisits->constFind(ListView::readTid(row));
+    return friendTooltip(cp949::toUnicode(ListView::rawText(row, 0)), row->text(0),
+        summary == m_lastVisits->cend() ? std::nullopt
+                                        : std::optional<VisitSummary>(summary.value()),
+        m_zone);
 }
 
 void VisitLog::friendsChanged(const FriendChanges &changes)
@@ -49,6 +51,7 @@ VisitLog::~VisitLog() = default;
 void VisitLog::turnOff()
 {
     m_recorder.reset();
+    m_lastVisits.reset();
 }
 
 VisitStart VisitLog::startOf(const ListView *list)
@@ -63,25 +66,17 @@ void VisitLog::visited(const QByteArray &tid)
     QTreeWidgetItem *row = rowOf(tid);
     const QByteArray name = row ? ListView::rawText(row, 0) : QByteArray();
     const QByteArray member = m_memberId();
-    if (!m_recorder->record(member, tid, name, m_start) || !row)
+    if (!m_recorder->record(member, tid, name, m_start) || !m_lastVisits)
         return;
-    setTooltip(row, m_recorder->lookup(member, { tid }), tid, QTimeZone::systemTimeZone());
+    // The visit just kept is the last one now.
+    const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(member, { tid });
+    if (found.contains(tid))
+        m_lastVisits->insert(tid, found.value(tid));
 }
 
 void VisitLog::showLastVisits()
 {
-    if (!m_recorder)
-        return;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (ListView *list : { m_friends, m_visited }) {
-        const int count = list->topLevelItemCount();
-        if (count == 0)
-            continue;
-        const QList<QByteArray> tids = list->tids();
-        const QHash<QByteArray, VisitSummary> found = m_recorder->lookup(m_memberId(), tids);
-        for (int i = 0; i < count; ++i)
-            setTooltip(list->topLevelItem(i), found, tids[i], zone);
-    }
+    m_lastVisits.reset();
 }
 
 QTreeWidgetItem *VisitLog::rowOf(const QByteArray &tid) const

@@ -5,9 +5,12 @@
 #include "keptlists/friendmerge.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QTimeZone>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QTreeWidgetItem;
@@ -63,11 +66,13 @@ public:
     // After the browser has started opening tid's page: keeps the visit and
     // brings the row's tooltip up to date.
     void visited(const QByteArray &tid);
-    // Every row's tooltip of both lists, after they have been filled.
+    // The lists were filled anew: their rows' last visits are asked of the
+    // history, in one question for both lists, when a tooltip first needs them.
     void showLastVisits();
 
 private:
     QTreeWidgetItem *rowOf(const QByteArray &tid) const;
+    QString tooltipOf(const QTreeWidgetItem *row);
 
     ListView *m_friends;
     ListView *m_visited;
@@ -76,6 +81,9 @@ private:
     std::unique_ptr<VisitRecorder> m_recorder;
     bool m_keeping = true;
     VisitStart m_start = VisitStart::DoubleClick;
+    // The rows' last visits, once asked; none while they are not.
+    std::optional<QHash<QByteArray, VisitSummary>> m_lastVisits;
+    QTimeZone m_zone;
 };
 
 } // namespace pevo

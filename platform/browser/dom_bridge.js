@@ -64,6 +64,64 @@
         return root.innerHTML;
     }
 
+    // Elements serialised whole: their content is written raw, lives
+    // elsewhere (template) or under other rules (foreign elements).
+    const kWhole = new Set(['script', 'style', 'xmp', 'iframe', 'noembed', 'noframes',
+        'plaintext', 'noscript', 'template', 'textarea', 'title']);
+
+    // The markup inside the root element as innerHtml() gives it, but only as
+    // far as start, and end after it, have appeared: elements are opened and
+    // gone through child by child in the order the serialiser writes them,
+    // so the result is always a prefix of innerHtml() (all of it when the
+    // markers never both appear).
+    function innerHtmlUntil(start, end) {
+        const root = document.documentElement;
+        if (!root)
+            throw new Error('The document has no root element');
+        const holder = document.createElement('div');
+        let text = '';
+        let startAt = -1;
+        let searched = 0;
+        const found = () => {
+            if (startAt < 0) {
+                startAt = text.indexOf(start, Math.max(0, searched - start.length));
+                searched = text.length;
+                if (startAt < 0)
+                    return false;
+                searched = startAt + start.length;
+            }
+            const endAt = text.indexOf(end, Math.max(startAt + start.length, searched - end.length));
+            searched = text.length;
+            return endAt >= 0;
+        };
+        const walk = parent => {
+            for (const node of parent.childNodes) {
+                const opens = node.nodeType === Node.ELEMENT_NODE
+                    && node.namespaceURI === 'http://www.w3.org/1999/xhtml'
+                    && !kWhole.has(node.localName) && node.hasChildNodes();
+                if (opens) {
+                    const shell = node.cloneNode(false).outerHTML;
+                    const endTag = '</' + node.localName + '>';
+                    text += shell.endsWith(endTag) ? shell.slice(0, -endTag.length) : shell;
+                    if (walk(node))
+                        return true;
+                    text += endTag;
+                } else if (node.nodeType === Node.ELEMENT_NODE) {
+                    text += node.outerHTML;
+                } else {
+                    holder.textContent = '';
+                    holder.appendChild(node.cloneNode(false));
+                    text += holder.innerHTML;
+                }
+                if (found())
+                    return true;
+            }
+            return false;
+        };
+        walk(root);
+        return text;
+    }
+
     function wrap(fn) {
         try {
             return { ok: true, value: fn() };
@@ -75,5 +133,6 @@
     window.__pevo = {
         late: steps => wrap(() => late(steps)),
         innerHtml: () => wrap(innerHtml),
+        innerHtmlUntil: (start, end) => wrap(() => innerHtmlUntil(start, end)),
     };
 })();

@@ -384,6 +384,13 @@ QString EmbeddedWB::documentElementInnerHtml()
     return callBridge(QStringLiteral("innerHtml()")).toString();
 }
 
+QString EmbeddedWB::documentElementInnerHtmlUntil(const QString &start, const QString &end)
+{
+    const QString arguments = QString::fromUtf8(
+        QJsonDocument(QJsonArray { start, end }).toJson(QJsonDocument::Compact));
+    return callBridge(QStringLiteral("innerHtmlUntil(...%1)").arg(arguments)).toString();
+}
+
 QVariant EmbeddedWB::lateBound(const QJsonArray &steps)
 {
     const QString json = QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact));

@@ -68,6 +68,10 @@ public:
     // The markup inside the document's root element as the engine
     // serialises it (lower-case tag names, quoted attribute values).
     QString documentElementInnerHtml();
+    // A prefix of the same: whole child nodes of the root element up to the
+    // first one after which start, and end after it, have appeared; all of
+    // it when they never do.
+    QString documentElementInnerHtmlUntil(const QString &start, const QString &end);
 
     // Runs a late-bound chain from the control's automation object; each step
     // is {"get": name}, {"call": name, "args": [...]} or {"set": name,

@@ -2,7 +2,10 @@
 // in C++ must equal what a walk over the document gives, on the pages the
 // service shows and on markup chosen to break a rewrite.
 #include "app/eventdispatcher.h"
+#include "platform/browser/embeddedwb.h"
 #include "site/controlmarkup.h"
+#include "site/myuserid.h"
+#include "site/pagetext.h"
 #include "tests/support/pagescript.h"
 
 #include <QApplication>
@@ -100,6 +103,59 @@ private slots:
                                  .arg(rewritten.mid(qMax(0, i - 40), 100),
                                      reference.mid(qMax(0, i - 40), 100))));
         }
+    }
+
+    // The id page is read only as far as the id: on every page the id, and
+    // whether there is one, are those of the whole text, which it begins.
+    void theIdNeedsOnlyThePageUpToIt_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("friend page, id in the head") << friendPage(3);
+        QTest::newRow("10,000 friends") << friendPage(10000);
+        QTest::newRow("id after the list") << QStringLiteral(
+            "<body><select><option>a</option></select><script>var myuser_id=\"7\";</script>"
+            "</body>");
+        QTest::newRow("twice: the first counts") << QStringLiteral(
+            "<head><script>myuser_id=\"1\";</script></head><body><script>myuser_id=\"2\";"
+            "</script></body>");
+        QTest::newRow("no marker") << QStringLiteral("<body><p>busy</p></body>");
+        QTest::newRow("no end marker")
+            << QStringLiteral("<head><script>var myuser_id=\"12</script></head><body>\";</body>");
+        QTest::newRow("end before the start")
+            << QStringLiteral("<head><script>\";myuser_id=\"3</script></head><body>4\";</body>");
+        QTest::newRow("empty id") << QStringLiteral(
+            "<head><script>myuser_id=\"\";</script></head><body>x</body>");
+        QTest::newRow("in an attribute, rewritten") << QStringLiteral(
+            "<body><p title='myuser_id=\"5\";'>a</p><script>myuser_id=\"6\";</script></body>");
+        QTest::newRow("deep in the body, after text and entities") << QStringLiteral(
+            "<body class=\"a&amp;b\"><div id=x><p>a &lt; b</p><table><tr><td>"
+            "<script>myuser_id=\"9\";</script></td></tr></table></div><p>after</p></body>");
+        QTest::newRow("end marker in a later element") << QStringLiteral(
+            "<body><div><script>myuser_id=\"10</script></div><p>\";</p><p>x</p></body>");
+        QTest::newRow("in a template and a textarea") << QStringLiteral(
+            "<body><template><script>myuser_id=\"1\";</script></template>"
+            "<textarea>myuser_id=\"2\";</textarea><script>myuser_id=\"3\";</script></body>");
+        QTest::newRow("comment and text before the head") << QStringLiteral(
+            "<!-- c --><html><!-- d -->x<head><script>myuser_id=\"8\";</script></head></html>");
+        QTest::newRow("empty body") << QString();
+    }
+
+    void theIdNeedsOnlyThePageUpToIt()
+    {
+        QFETCH(QString, html);
+        QWebEngineProfile profile;
+        EmbeddedWB browser(&profile, "test");
+        bool loaded = false;
+        connect(browser.page(), &QWebEnginePage::loadFinished, this, [&] { loaded = true; });
+        browser.setHtml(html, QUrl(QStringLiteral("http://127.0.0.1/")));
+        QVERIFY(test::waitUntil([&] { return loaded; }));
+        const QByteArray whole = pageText(browser);
+        const QByteArray part = pageTextToMyUserId(browser);
+        QVERIFY(whole.startsWith(part));
+        QCOMPARE(extractMyUserId(part), extractMyUserId(whole));
+        QCOMPARE(hasMyUserId(part), hasMyUserId(whole));
+        if (html.size() > 100000)
+            QVERIFY(part.size() < 1000);
     }
 };
 
