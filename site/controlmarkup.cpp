@@ -1,5 +1,7 @@
 #include "site/controlmarkup.h"
 
+#include <algorithm>
+
 namespace pevo {
 namespace {
 
@@ -7,6 +9,9 @@ namespace {
 // only markup inside them.
 bool isRawText(QStringView tag)
 {
+    // Most tags are none of them: the length tells at once.
+    if (tag.size() < 3 || tag.size() > 9)
+        return false;
     static const QString raw[] = { QStringLiteral("script"), QStringLiteral("style"),
         QStringLiteral("xmp"), QStringLiteral("iframe"), QStringLiteral("noembed"),
         QStringLiteral("noframes"), QStringLiteral("plaintext"), QStringLiteral("noscript") };
@@ -14,6 +19,24 @@ bool isRawText(QStringView tag)
         if (tag.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// A tag name in upper case, appended without a copy of its own when it is
+// ASCII, as the engine's names are.
+void appendUpper(QString &out, QStringView name)
+{
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            out += name.toString().toUpper();
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out += name;
+    QChar *written = out.data() + at;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (written[i] >= u'a' && written[i] <= u'z')
+            written[i] = QChar(written[i].unicode() - (u'a' - u'A'));
 }
 
 // What a script's \s matches.
@@ -40,55 +63,42 @@ bool isScriptSpace(QChar c)
     }
 }
 
-// The engine writes a value with "&amp;", "&quot;" and "&nbsp;"; this gives
-// back the value itself.
-QString attributeValue(QStringView escaped)
+bool needsQuotes(QStringView value)
 {
-    QString value;
-    value.reserve(escaped.size());
-    for (qsizetype i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] == u'&') {
-            const QStringView rest = escaped.mid(i);
-            if (rest.startsWith(u"&amp;")) {
-                value += u'&';
-                i += 4;
-                continue;
-            }
-            if (rest.startsWith(u"&quot;")) {
-                value += u'"';
-                i += 5;
-                continue;
-            }
-            if (rest.startsWith(u"&nbsp;")) {
-                value += QChar(0xA0);
-                i += 5;
-                continue;
-            }
-        }
-        value += escaped[i];
-    }
-    return value;
+    return std::any_of(value.begin(), value.end(), [](QChar c) {
+        return isScriptSpace(c) || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>';
+    });
 }
 
-void appendAttributeValue(QString &out, const QString &value)
+// The engine writes a value quoted, with "&amp;", "&quot;" and "&nbsp;";
+// the markers' form quotes only a value that needs it and writes "&amp;"
+// for every ampersand, "&quot;" for a quote inside quotes. Written in runs
+// between the ampersands: a friend page has one in every entry's value.
+void appendEscapedValue(QString &out, QStringView escaped)
 {
-    bool quote = false;
-    for (QChar c : value) {
-        if (isScriptSpace(c) || c == u'"' || c == u'\'' || c == u'`' || c == u'<' || c == u'>') {
-            quote = true;
-            break;
-        }
-    }
+    // What "&quot;" and "&nbsp;" stand for needs quotes; "&amp;" does not.
+    const bool quote
+        = needsQuotes(escaped) || escaped.contains(u"&quot;") || escaped.contains(u"&nbsp;");
     if (quote)
         out += u'"';
-    for (QChar c : value) {
-        if (c == u'&')
+    qsizetype from = 0;
+    for (qsizetype at = escaped.indexOf(u'&'); at >= 0; at = escaped.indexOf(u'&', from)) {
+        out += escaped.mid(from, at - from);
+        const QStringView rest = escaped.mid(at);
+        if (rest.startsWith(u"&amp;") || rest.startsWith(u"&quot;")) {
+            // Both stay as they are ("&quot;" only comes with quotes).
+            const qsizetype length = rest.startsWith(u"&amp;") ? 5 : 6;
+            out += rest.left(length);
+            from = at + length;
+        } else if (rest.startsWith(u"&nbsp;")) {
+            out += QChar(0xA0);
+            from = at + 6;
+        } else {
             out += u"&amp;";
-        else if (quote && c == u'"')
-            out += u"&quot;";
-        else
-            out += c;
+            from = at + 1;
+        }
     }
+    out += escaped.mid(from);
     if (quote)
         out += u'"';
 }
@@ -137,7 +147,7 @@ private:
         const qsizetype gt = m_in.indexOf(u'>', m_pos);
         const qsizetype stop = gt < 0 ? m_in.size() : gt;
         m_out += u"</";
-        m_out += m_in.mid(m_pos + 2, stop - m_pos - 2).toString().toUpper();
+        appendUpper(m_out, m_in.mid(m_pos + 2, stop - m_pos - 2));
         m_out += u'>';
         m_pos = gt < 0 ? stop : stop + 1;
     }
@@ -151,7 +161,7 @@ private:
             ++i;
         const QStringView name = m_in.mid(m_pos + 1, i - m_pos - 1);
         m_out += u'<';
-        m_out += name.toString().toUpper();
+        appendUpper(m_out, name);
         while (i < m_in.size() && m_in[i] == u' ') {
             // A name ends at the first "=" after its first character.
             const qsizetype equals = m_in.indexOf(u'=', i + 2);
@@ -161,10 +171,11 @@ private:
             if (close < 0)
                 break;
             m_out += m_in.mid(i, equals - i); // the blank and the name
-            const QString value = attributeValue(m_in.mid(equals + 2, close - equals - 2));
-            if (!value.isEmpty()) {
+            // An empty value is written as the bare name.
+            const QStringView escaped = m_in.mid(equals + 2, close - equals - 2);
+            if (!escaped.isEmpty()) {
                 m_out += u'=';
-                appendAttributeValue(m_out, value);
+                appendEscapedValue(m_out, escaped);
             }
             i = close + 1;
         }

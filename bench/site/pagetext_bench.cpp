@@ -1,0 +1,87 @@
+// Times the two steps that turn the engine's markup of a friend page into
+// the page text the scan reads: the rewrite into the markers' form and the
+// conversion to CP949. Pages of 1,000 to 100,000 friends, medians.
+
+#include "bench/brief.h"
+#include "platform/codepage.h"
+#include "site/controlmarkup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile qsizetype g_sink;
+
+QString hangulSyllables(std::mt19937 &rng, int count)
+{
+    std::uniform_int_distribution<int> syllable(0xAC00, 0xD7A3);
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QChar(syllable(rng));
+    return s;
+}
+
+// The friend page as the engine serialises it: lower case tags, every
+// attribute value quoted.
+QString engineFriendPage(int entries, std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> length(2, 4);
+    std::uniform_int_distribution<int> tid(10000000, 99999999);
+    QString html = QStringLiteral(
+        "<head><title>싸이월드 미니홈피</title>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">\n"
+        "<script language=\"javascript\">var myuser_id=\"20061004\";</script></head>\n"
+        "<body leftmargin=\"0\" topmargin=\"0\"><table cellspacing=\"0\" width=\"100%\">"
+        "<tbody><tr><td class=\"onedeg\"><select class=\"select1\" "
+        "onchange=\"go0(this.value)\" name=\"onedeg\">"
+        "<option value=\"\" selected=\"\">일촌 파도타기</option>\n");
+    for (int i = 0; i < entries; ++i) {
+        html += QStringLiteral("<option value=\"/pims/main/pims_main.asp?tid=%1&amp;inmec=ok\">"
+                               "%2(%3)</option>\n")
+                    .arg(tid(rng))
+                    .arg(hangulSyllables(rng, length(rng)), hangulSyllables(rng, length(rng)));
+    }
+    html += QStringLiteral("</select></td></tr></tbody></table>\n</body>");
+    return html;
+}
+
+template <typename F> double medianMilliseconds(int runs, F &&f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        const auto result = f();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        g_sink = result.size();
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[runs / 2];
+}
+
+} // namespace
+
+int main()
+{
+    std::mt19937 rng(20061004);
+    const int runs = pevo::bench::sized(21, 1);
+    std::printf("page text of a friend page, medians of %d runs, times in ms\n\n", runs);
+    std::printf("%8s %10s %10s %10s %10s\n", "friends", "chars", "rewrite", "cp949", "both");
+    for (const int entries :
+        { 1000, pevo::bench::sized(10000, 100), pevo::bench::sized(100000, 200) }) {
+        const QString markup = engineFriendPage(entries, rng);
+        const QString rewritten = pevo::controlMarkup(markup);
+        const double rewrite
+            = medianMilliseconds(runs, [&] { return pevo::controlMarkup(markup); });
+        const double convert
+            = medianMilliseconds(runs, [&] { return pevo::cp949::fromUnicode(rewritten); });
+        std::printf("%8d %10lld %10.2f %10.2f %10.2f\n", entries,
+            static_cast<long long>(markup.size()), rewrite, convert, rewrite + convert);
+    }
+    return 0;
+}
