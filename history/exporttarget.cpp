@@ -3,6 +3,7 @@
 #include "history/historyfile.h"
 #include "history/visithistory.h"
 #include "platform/error.h"
+#include "platform/pathparts.h"
 #include "platform/savetarget.h"
 #include "platform/systemerror.h"
 #include "storage/settings.h"
@@ -40,19 +41,6 @@ const QRegularExpression &listFileName()
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 bool statOf(const QString &path, struct stat &info)

@@ -394,13 +394,10 @@ std::optional<qint64> VisitHistory::lastVisitUtcMs(const QByteArray &memberId)
     return last;
 }
 
-VisitPage VisitHistory::visitsNewestFirst(
-    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+QSqlQuery &VisitHistory::readPage(Statement which, const QByteArray &memberId, int pageSize,
+    const std::optional<VisitCursor> &after)
 {
-    VisitPage page;
-    if (pageSize <= 0)
-        return page;
-    QSqlQuery &query = statement(after ? NextPage : FirstPage);
+    QSqlQuery &query = statement(which);
     int column = 0;
     query.bindValue(column++, blob(memberId));
     if (after) {
@@ -410,6 +407,16 @@ VisitPage VisitHistory::visitsNewestFirst(
     // One more than asked tells whether another page follows.
     query.bindValue(column, pageSize + 1);
     exec(query, Doing::Read);
+    return query;
+}
+
+VisitPage VisitHistory::visitsNewestFirst(
+    const QByteArray &memberId, int pageSize, const std::optional<VisitCursor> &after)
+{
+    VisitPage page;
+    if (pageSize <= 0)
+        return page;
+    QSqlQuery &query = readPage(after ? NextPage : FirstPage, memberId, pageSize, after);
     VisitCursor last;
     while (query.next()) {
         if (page.visits.size() == pageSize) {
@@ -520,15 +527,7 @@ FriendChangePage VisitHistory::friendChangesNewestFirst(
     FriendChangePage page;
     if (pageSize <= 0)
         return page;
-    QSqlQuery &query = statement(after ? NextChanges : FirstChanges);
-    int column = 0;
-    query.bindValue(column++, blob(memberId));
-    if (after) {
-        query.bindValue(column++, after->utcMs);
-        query.bindValue(column++, after->id);
-    }
-    query.bindValue(column, pageSize + 1);
-    exec(query, Doing::Read);
+    QSqlQuery &query = readPage(after ? NextChanges : FirstChanges, memberId, pageSize, after);
     VisitCursor last;
     while (query.next()) {
         if (page.changes.size() == pageSize) {

@@ -168,6 +168,10 @@ private:
     int checkVersion();
     QSqlQuery &statement(Statement which);
     void exec(QSqlQuery &query, Doing doing);
+    // A page's statement bound (member, the cursor when there is one, one row
+    // more than the page) and run.
+    QSqlQuery &readPage(Statement which, const QByteArray &memberId, int pageSize,
+        const std::optional<VisitCursor> &after);
     // Ends a read, failing when it stopped at an error instead of its end.
     void endRead(QSqlQuery &query);
     void insert(const Visit &visit);

@@ -1,5 +1,6 @@
 #include "platform/atomicwrite.h"
 
+#include "platform/pathparts.h"
 #include "platform/savetarget.h"
 #include "platform/systemerror.h"
 
@@ -24,14 +25,6 @@ using Step = AtomicWriteResult::Step;
 QByteArray nativeName(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 constexpr char kNewKind[] = ".new-";

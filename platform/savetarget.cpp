@@ -1,5 +1,7 @@
 #include "platform/savetarget.h"
 
+#include "platform/pathparts.h"
+
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -13,14 +15,6 @@ namespace {
 
 // The kernel's own limit on links followed in one path.
 constexpr int kMaxLinks = 40;
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 QString linkText(const QString &path)
 {

@@ -2,6 +2,7 @@
 // the page text the scan reads: the rewrite into the markers' form and the
 // conversion to CP949. Pages of 1,000 to 100,000 friends, medians.
 
+#include "bench/benchnames.h"
 #include "bench/brief.h"
 #include "platform/codepage.h"
 #include "site/controlmarkup.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -18,21 +18,10 @@ using Clock = std::chrono::steady_clock;
 
 volatile qsizetype g_sink;
 
-QString hangulSyllables(std::mt19937 &rng, int count)
-{
-    std::uniform_int_distribution<int> syllable(0xAC00, 0xD7A3);
-    QString s;
-    for (int i = 0; i < count; ++i)
-        s += QChar(syllable(rng));
-    return s;
-}
-
 // The friend page as the engine serialises it: lower case tags, every
 // attribute value quoted.
-QString engineFriendPage(int entries, std::mt19937 &rng)
+QString engineFriendPage(int entries, QRandomGenerator &random)
 {
-    std::uniform_int_distribution<int> length(2, 4);
-    std::uniform_int_distribution<int> tid(10000000, 99999999);
     QString html = QStringLiteral(
         "<head><title>싸이월드 미니홈피</title>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">\n"
@@ -44,8 +33,9 @@ QString engineFriendPage(int entries, std::mt19937 &rng)
     for (int i = 0; i < entries; ++i) {
         html += QStringLiteral("<option value=\"/pims/main/pims_main.asp?tid=%1&amp;inmec=ok\">"
                                "%2(%3)</option>\n")
-                    .arg(tid(rng))
-                    .arg(hangulSyllables(rng, length(rng)), hangulSyllables(rng, length(rng)));
+                    .arg(random.bounded(10000000, 100000000))
+                    .arg(pevo::bench::randomHangul(random, random.bounded(2, 5)),
+                        pevo::bench::randomHangul(random, random.bounded(2, 5)));
     }
     html += QStringLiteral("</select></td></tr></tbody></table>\n</body>");
     return html;
@@ -68,13 +58,13 @@ template <typename F> double medianMilliseconds(int runs, F &&f)
 
 int main()
 {
-    std::mt19937 rng(20061004);
+    QRandomGenerator random(20061004);
     const int runs = pevo::bench::sized(21, 1);
     std::printf("page text of a friend page, medians of %d runs, times in ms\n\n", runs);
     std::printf("%8s %10s %10s %10s %10s\n", "friends", "chars", "rewrite", "cp949", "both");
     for (const int entries :
         { 1000, pevo::bench::sized(10000, 100), pevo::bench::sized(100000, 200) }) {
-        const QString markup = engineFriendPage(entries, rng);
+        const QString markup = engineFriendPage(entries, random);
         const QString rewritten = pevo::controlMarkup(markup);
         const double rewrite
             = medianMilliseconds(runs, [&] { return pevo::controlMarkup(markup); });

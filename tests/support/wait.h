@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
 
 namespace pevo::test {
 
@@ -24,6 +25,21 @@ template <typename Condition> bool waitUntil(Condition done, int timeoutMs = 200
     poll.start(1);
     loop.exec();
     return done();
+}
+
+// Runs action from whatever event loop runs once condition holds: inside
+// one of the window's waits, where the user's keys and clicks land too.
+inline void actWhen(QObject *context, std::function<bool()> condition, std::function<void()> action)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, condition, action] {
+        if (!condition())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(2);
 }
 
 } // namespace pevo::test

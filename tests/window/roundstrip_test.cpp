@@ -28,21 +28,6 @@ qint64 localNoon(int day)
         .toMSecsSinceEpoch();
 }
 
-// Runs action from whatever event loop runs once condition holds: inside
-// one of the window's waits, where the user's keys land too.
-void actWhen(QObject *context, std::function<bool()> condition, std::function<void()> action)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, condition, action] {
-        if (!condition())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start(2);
-}
-
 } // namespace
 
 // The strip below the lists and the keys of the daily round, against the

@@ -27,21 +27,6 @@ namespace {
 
 const QString kFriendPage = QStringLiteral("/pims/main/pims_main_onedeg.asp");
 
-// Runs the action from whatever event loop runs once the condition holds:
-// inside one of the window's waits, where the user's clicks land too.
-void actWhen(QObject *context, std::function<bool()> condition, std::function<void()> action)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, condition, action] {
-        if (!condition())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start(2);
-}
-
 } // namespace
 
 class WaitsTest : public WindowTest {
