@@ -2,7 +2,8 @@
 // (half of them visited): a login's part (today's visits asked of the
 // history, the count, a login's 300 friend changes kept and told) and a
 // visit's part (kept, counted, the lists counted again after the move).
-// Goals: under 20 ms per login and under 5 ms per visit.
+// Goals: under 20 ms per login (under 5 ms when no friend changed, as most
+// logins find) and under 5 ms per visit.
 
 #include "bench/brief.h"
 #include "bench/history/benchhistory.h"
@@ -57,9 +58,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < kChanges; ++i)
         (i % 3 == 0 ? changes.joined : changes.left).append(half[i % 2].value(i / 2));
 
+    std::vector<double> quietLoginMs;
     std::vector<double> loginMs;
     std::vector<double> visitMs;
     for (int r = 0; r < kRounds; ++r) {
+        // Most logins find no friend changed: nothing is written then.
+        round.end();
+        quietLoginMs.push_back(timed([&] { round.begin(kMember); }));
         round.end();
         loginMs.push_back(timed([&] {
             round.begin(kMember);
@@ -77,6 +82,7 @@ int main(int argc, char **argv)
         }));
     }
     std::printf("(%d of %d visited today)\n", round.visitedToday(), round.total());
+    print("one login: today's visits, no changes", quietLoginMs, "goal under 5 ms");
     print("one login: today's visits, 300 changes", loginMs, "goal under 20 ms");
     print("one visit: kept, counted", visitMs, "goal under 5 ms");
     return 0;
