@@ -8,7 +8,7 @@ default_out=docs/history.png
 source "$(dirname "$0")/screenshot-session.sh"
 
 # The login, the friend page and the own mini-homepage; the login's look at
-# the history for the rows' tooltips makes the history file.
+# today's visits in the history makes the history file.
 history="$tmp/data/peVO-history.sqlite"
 for _ in $(seq 60); do [ -s "$history" ] && break; sleep 1; done
 if [ ! -s "$history" ]; then
