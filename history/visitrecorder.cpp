@@ -3,6 +3,8 @@
 #include "platform/error.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace pevo {
 
@@ -19,9 +21,15 @@ VisitRecorder::VisitRecorder(
 {
 }
 
-template <typename Use> bool VisitRecorder::use(Use &&action)
+template <typename Use> bool VisitRecorder::use(Use &&action, Access access)
 {
     try {
+        // A question is no reason to make a history: with none yet, nothing
+        // is known and nothing is written to disk.
+        if (!m_history && access == Access::Read
+            && !QFileInfo::exists(
+                QDir(m_folder).filePath(QString::fromLatin1(VisitHistory::kFileName))))
+            return false;
         if (!m_history)
             m_history = VisitHistory::open(m_folder);
         action(*m_history);
@@ -40,7 +48,7 @@ bool VisitRecorder::record(
     const QByteArray &memberId, const QByteArray &tid, const QByteArray &name, VisitStart start)
 {
     const Visit visit { memberId, tid, name, now(), start };
-    return use([&](VisitHistory &history) { history.record(visit); });
+    return use([&](VisitHistory &history) { history.record(visit); }, Access::Write);
 }
 
 bool VisitRecorder::recordFriendChanges(QList<FriendChange> changes)
@@ -48,7 +56,7 @@ bool VisitRecorder::recordFriendChanges(QList<FriendChange> changes)
     const qint64 time = now();
     for (FriendChange &change : changes)
         change.utcMs = time;
-    return use([&](VisitHistory &history) { history.recordFriendChanges(changes); });
+    return use([&](VisitHistory &history) { history.recordFriendChanges(changes); }, Access::Write);
 }
 
 QHash<QByteArray, VisitSummary> VisitRecorder::lookup(

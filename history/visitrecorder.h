@@ -56,7 +56,8 @@ public:
     bool hasFailed() const { return m_reported; }
 
 private:
-    template <typename Use> bool use(Use &&action);
+    enum class Access { Read, Write };
+    template <typename Use> bool use(Use &&action, Access access = Access::Read);
 
     QString m_folder;
     std::function<void(const QString &)> m_report;

@@ -51,10 +51,14 @@ QString KeptListStore::visitedListPath(const QByteArray &memberId) const
 void KeptListStore::setKeeping(bool keeping)
 {
     m_keeping = keeping;
-    if (!keeping || m_phase != Phase::Open)
-        return;
-    // Ticked during a login that did not read the member's files: what they
-    // hold is not in the lists, so it is not written over.
+    if (keeping && m_phase == Phase::Open)
+        keepFromNow();
+}
+
+// Kept from now on, after a login that may not have read the member's
+// files: what they hold is not in the lists, so it is not written over.
+void KeptListStore::keepFromNow()
+{
     if (!m_examined && !m_writesBlocked && isTid(m_member)) {
         const QString friends = friendListPath(m_member);
         if (QFileInfo::exists(friends) || QFileInfo::exists(visitedListPath(m_member))) {
@@ -102,6 +106,7 @@ KeptListOpening KeptListStore::open(const QByteArray &memberId)
     m_examined = false;
     m_writesBlocked = false;
     m_fromFiles = false;
+    m_bothRead = false;
     m_keptRows = 0;
     m_pageListedNone = false;
 
@@ -112,6 +117,8 @@ KeptListOpening KeptListStore::open(const QByteArray &memberId)
         return opening;
     opening.examined = true;
     m_examined = true;
+    // The last session's write may still be under way; it is no killed save.
+    m_autosave->finishWriting();
     // A save killed between its renames is finished or rolled back first, so
     // that the two files read are a pair saved together.
     try {
@@ -127,6 +134,8 @@ KeptListOpening KeptListStore::open(const QByteArray &memberId)
     opening.friends = readInto(m_friends, opening.friends.path);
     opening.visited = readInto(m_visited, opening.visited.path);
     m_fromFiles = opening.anyRead();
+    m_bothRead = opening.friends.state == KeptFile::State::Read
+        && opening.visited.state == KeptFile::State::Read;
     m_writesBlocked = opening.writesBlocked();
     m_keptRows = m_friends.topLevelItemCount() + m_visited.topLevelItemCount();
     if (m_fromFiles)
@@ -157,15 +166,24 @@ FriendChanges KeptListStore::takeFriendPage(const QList<FriendEntry> &page)
     m_visited.removeRows(merge.visitedRowsGone);
     m_friends.addFriends(merge.joined);
     emit listsReplaced();
-    return merge.changes(friends, visited);
+    FriendChanges changes = merge.changes(friends, visited);
+    // Without both files, a friend the missing file held cannot be told
+    // from one who joined: only the leaves and renames are known.
+    if (!m_bothRead)
+        changes.joined.clear();
+    return changes;
 }
 
 void KeptListStore::finishLoading()
 {
     m_phase = Phase::Open;
     // The login's own fill is kept at once: a file set aside is written
-    // anew, and the files exist from the first login on.
-    m_autosave->changed();
+    // anew, and the files exist from the first login on. Ticked while the
+    // login loaded, the files it did not read are looked at first.
+    if (m_keeping)
+        keepFromNow();
+    else
+        m_autosave->changed();
 }
 
 void KeptListStore::close()

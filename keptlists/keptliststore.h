@@ -65,7 +65,6 @@ public:
 
     // "방문 기록 저장": the lists are read from and written to list files.
     void setKeeping(bool keeping);
-    bool keeping() const { return m_keeping; }
 
     // A login has found member's id: reads the member's files into the lists
     // when they are kept, each file all or nothing, and sets a file whose
@@ -101,6 +100,7 @@ private:
     enum class Phase { Closed, Loading, Open };
 
     KeptFile readInto(ListView &list, const QString &path);
+    void keepFromNow();
 
     ListView &m_friends;
     ListView &m_visited;
@@ -113,6 +113,7 @@ private:
     bool m_examined = false;
     bool m_writesBlocked = false;
     bool m_fromFiles = false;
+    bool m_bothRead = false;
     // Rows the files gave, and whether the friend page listed nobody: an
     // empty pair is written over kept rows only then.
     int m_keptRows = 0;

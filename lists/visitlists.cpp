@@ -96,11 +96,32 @@ void VisitLists::friendDoubleClick()
     visitAndMove(index);
 }
 
+namespace {
+
+// The first row from `from` on that the find field leaves shown, else the
+// last shown one before it; -1 when none is shown.
+int shownRowNear(const ListView &list, int from)
+{
+    const int count = list.topLevelItemCount();
+    for (int row = std::max(from, 0); row < count; ++row)
+        if (!list.isRowHidden(row, {}))
+            return row;
+    for (int row = std::min(from, count) - 1; row >= 0; --row)
+        if (!list.isRowHidden(row, {}))
+            return row;
+    return -1;
+}
+
+} // namespace
+
 void VisitLists::visitNext()
 {
     const int selected = m_friends->selectedIndex();
-    const int index = selected < 0 ? 0 : selected;
-    if (index >= m_friends->topLevelItemCount())
+    // The walk goes through the rows the user sees.
+    const int index = selected >= 0 && !m_friends->isRowHidden(selected, {})
+        ? selected
+        : shownRowNear(*m_friends, 0);
+    if (index < 0 || index >= m_friends->topLevelItemCount())
         return;
     visitAndMove(index);
 }
@@ -111,9 +132,11 @@ void VisitLists::visitAndMove(int index)
     ListChange(index, kL2R);
     // The next visit is the row that took its place, unless others are
     // still selected.
-    const int count = m_friends->topLevelItemCount();
-    if (count > 0 && m_friends->selectedCount() == 0)
-        selectOnly(m_friends, std::min(index, count - 1));
+    if (m_friends->selectedCount() == 0) {
+        const int next = shownRowNear(*m_friends, index);
+        if (next >= 0)
+            selectOnly(m_friends, next);
+    }
     showArrived();
 }
 

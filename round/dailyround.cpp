@@ -26,7 +26,8 @@ void DailyRound::startDay()
     m_today.clear();
     if (VisitRecorder *history = m_history ? m_history() : nullptr) {
         const qint64 since = m_day.startOfDay(m_zone).toMSecsSinceEpoch();
-        m_today = history->visitedSince(m_member, m_visited.tids(), since);
+        // Either list: a friend visited today may be moved over later.
+        m_today = history->visitedSince(m_member, m_friends.tids() + m_visited.tids(), since);
     }
 }
 
@@ -54,6 +55,8 @@ void DailyRound::visited(const QByteArray &tid)
     if (today() != m_day)
         startDay();
     m_today.insert(tid);
+    // A visit that moves nothing (a menu's, the history window's) counts now.
+    recount();
 }
 
 void DailyRound::recount()

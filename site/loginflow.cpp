@@ -52,16 +52,21 @@ public:
     ~Busy()
     {
         if (m_flow.m_state == State::Busy)
-            m_flow.setState(m_after);
+            m_flow.setState(m_after, m_afterStep);
     }
     Busy(const Busy &) = delete;
     Busy &operator=(const Busy &) = delete;
 
-    void leaveAs(State after) { m_after = after; }
+    void leaveAs(State after, Step step = Step::None)
+    {
+        m_after = after;
+        m_afterStep = step;
+    }
 
 private:
     LoginFlow &m_flow;
     State m_after;
+    Step m_afterStep = Step::None;
 };
 
 LoginFlow::LoginFlow(
@@ -88,14 +93,21 @@ bool LoginFlow::LoggedIn() const
 void LoginFlow::setState(State state, Step step)
 {
     const bool wasBusy = isBusy();
+    const bool wasWaiting = isWaiting();
     const bool wasLoggedIn = isLoggedIn();
     m_state = state;
     m_step = step;
+    // What the page shown while logged out held is known again only once a
+    // page is looked at in that state.
+    if (state != State::Idle && state != State::Failed)
+        m_loginFormShown = false;
     emit stateChanged(state);
     if (wasLoggedIn != isLoggedIn())
         emit loggedInChanged(isLoggedIn());
     if (wasBusy != isBusy())
         emit busyChanged(isBusy());
+    if (wasWaiting != isWaiting())
+        emit waitingChanged(isWaiting());
 }
 
 void LoginFlow::WaitLoading()
@@ -130,8 +142,38 @@ void LoginFlow::WaitLoading()
 
 void LoginFlow::cancel()
 {
-    if (isBusy())
+    if (isBusy()) {
         m_cancelled = true;
+        return;
+    }
+    if (m_state == State::Pending && m_step == Step::LoginAnswer) {
+        // Nothing waits in a loop for the answer: it ends here.
+        m_browser.Stop();
+        m_awaitingAnswer = false;
+        setState(State::Idle);
+        emit loginPanelWanted(true);
+        emit cancelled();
+    }
+}
+
+void LoginFlow::awaitAnswer()
+{
+    m_loadsAtSubmit = m_browser.completedLoads();
+    m_awaitingAnswer = true;
+    setState(State::Pending, Step::LoginAnswer);
+}
+
+void LoginFlow::examineShownPage()
+{
+    if (m_state != State::Idle && m_state != State::Failed)
+        return;
+    m_loginFormShown = false;
+    if (m_browser.ReadyState() != EmbeddedWB::READYSTATE_COMPLETE)
+        return;
+    try {
+        m_loginFormShown = loginpage::holdsLoginForm(m_browser);
+    } catch (const Error &) {
+    }
 }
 
 void LoginFlow::openAndWait(const QByteArray &address)
@@ -170,6 +212,7 @@ void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
             loginpage::setField(m_browser, "passwd", credentials->password);
             m_loadsAtSubmit = m_browser.completedLoads();
             m_awaitingAnswer = true;
+            busy.leaveAs(State::Pending, Step::LoginAnswer);
             loginpage::submit(m_browser);
         }
     } catch (const Error &) {
@@ -188,17 +231,11 @@ void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
 
 void LoginFlow::formSubmitted()
 {
-    if (m_state == State::Pending) {
-        // The user sent the login page's form by hand.
-        m_loadsAtSubmit = m_browser.completedLoads();
-        m_awaitingAnswer = true;
-        return;
-    }
-    if ((m_state == State::Idle || m_state == State::Failed) && m_loginFormShown) {
-        m_loadsAtSubmit = m_browser.completedLoads();
-        m_awaitingAnswer = true;
-        setState(State::Pending);
-    }
+    // The user sent the login page's form by hand, or a login form the page
+    // shown while logged out holds.
+    if (m_state == State::Pending
+        || ((m_state == State::Idle || m_state == State::Failed) && m_loginFormShown))
+        awaitAnswer();
 }
 
 bool LoginFlow::isRefusal()
@@ -219,11 +256,7 @@ void LoginFlow::documentComplete()
         return;
     if (m_state == State::Idle || m_state == State::Failed) {
         // Remembered for a login the user makes in the page.
-        try {
-            m_loginFormShown = loginpage::holdsLoginForm(m_browser);
-        } catch (const Error &) {
-            m_loginFormShown = false;
-        }
+        examineShownPage();
         return;
     }
     if (m_state != State::Pending)
@@ -233,6 +266,7 @@ void LoginFlow::documentComplete()
             return;
         // Still pending: a login made by hand in the page is recognised later.
         m_awaitingAnswer = false;
+        setState(State::Pending);
         emit passwordRefused();
         emit loginPanelWanted(true);
         throw Error(loginmessages::loginFailed());
@@ -326,6 +360,7 @@ void LoginFlow::failToLoggedOut()
     m_lists.close();
     emit listsReady(false);
     setState(State::Failed);
+    examineShownPage();
     emit loginPanelWanted(true);
 }
 
@@ -353,6 +388,8 @@ void LoginFlow::logout()
         throw;
     }
     setState(State::Idle);
+    // The page after a logout may offer the service's own login form.
+    examineShownPage();
     emit loginPanelWanted(true);
 }
 

@@ -31,7 +31,9 @@ public:
         LoggedIn, // the lists are loaded
         Failed, // logged out after a login or logout that failed
     };
-    enum class Step { None, LoginPage, UserIdPage, FriendPage, LogoutPage };
+    // LoginAnswer: Pending, the login form was sent and the service's answer
+    // has not come yet.
+    enum class Step { None, LoginPage, LoginAnswer, UserIdPage, FriendPage, LogoutPage };
 
     LoginFlow(EmbeddedWB &browser, const Endpoints &endpoints, KeptListStore &lists,
         QObject *parent = nullptr);
@@ -44,9 +46,14 @@ public:
     // The logged-in user's id, from the service's page; kept after a logout.
     const QByteArray &MyUserId() const { return m_myUserId; }
 
-    State state() const { return m_state; }
     Step step() const { return m_step; }
     bool isBusy() const { return m_state == State::Busy; }
+    // A sequence waits for a page, or the service's answer to the login form
+    // is awaited: the wait the user may end.
+    bool isWaiting() const
+    {
+        return isBusy() || (m_state == State::Pending && m_step == Step::LoginAnswer);
+    }
     // The login is complete and its lists loaded.
     bool isLoggedIn() const { return m_state == State::LoggedIn; }
 
@@ -78,6 +85,8 @@ signals:
     // A sequence started or stopped waiting: nothing may start another
     // navigation or sequence meanwhile.
     void busyChanged(bool busy);
+    // What isWaiting() tells changed.
+    void waitingChanged(bool waiting);
     // The login is complete, or over.
     void loggedInChanged(bool loggedIn);
     // The lists hold a login's friends to visit, or no longer do.
@@ -104,6 +113,9 @@ private:
     void openAndWait(const QByteArray &address);
     void requireLocation(const QByteArray &address) const;
     bool isRefusal();
+    void awaitAnswer();
+    // Whether the page now shown while logged out holds the login form.
+    void examineShownPage();
     void failToLoggedOut();
 
     EmbeddedWB &m_browser;
@@ -112,7 +124,8 @@ private:
     State m_state = State::Idle;
     Step m_step = Step::None;
     QByteArray m_myUserId;
-    // A login form was sent and its answer has not come yet.
+    // A login form was sent and its answer has not come yet (Pending at
+    // Step::LoginAnswer).
     bool m_awaitingAnswer = false;
     int m_loadsAtSubmit = 0;
     // The page shown while logged out holds the login form.

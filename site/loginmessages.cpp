@@ -53,6 +53,8 @@ QString stepText(LoginFlow::Step step)
         break;
     case LoginFlow::Step::LoginPage:
         return QStringLiteral("로그인 페이지를 여는 중…");
+    case LoginFlow::Step::LoginAnswer:
+        return QStringLiteral("로그인 결과를 기다리는 중…");
     case LoginFlow::Step::UserIdPage:
         return QStringLiteral("로그인한 사용자를 확인하는 중…");
     case LoginFlow::Step::FriendPage:

@@ -111,7 +111,7 @@ void setUpKeyboard(TForm1 &form)
     cancel->setContext(Qt::WindowShortcut);
     cancel->setEnabled(false);
     QObject::connect(cancel, &QShortcut::activated, &form, [&form] { form.flow().cancel(); });
-    QObject::connect(&form.flow(), &LoginFlow::busyChanged, cancel, &QShortcut::setEnabled);
+    QObject::connect(&form.flow(), &LoginFlow::waitingChanged, cancel, &QShortcut::setEnabled);
     form.btnRandom->setToolTip(QStringLiteral("%1 (%2)").arg(
         form.btnRandom->text(), kRandomVisitKey.toString(QKeySequence::NativeText)));
 

@@ -62,8 +62,16 @@ TForm1::TForm1(const Endpoints &endpoints, QWebEngineProfile *profile,
     , m_reportError(std::move(reportError))
     , m_zoom(new PageZoom(this))
 {
-    if (!m_reportError)
-        m_reportError = [this](const QString &message) { showErrorBox(this, message); };
+    // A close that nobody can answer (a signal, the session's end) never
+    // waits on a box: what goes wrong meanwhile is told on stderr.
+    m_reportError = [this, shown = std::move(m_reportError)](const QString &message) {
+        if (m_endingSession)
+            tellOnStderr(message);
+        else if (shown)
+            shown(message);
+        else
+            showErrorBox(this, message);
+    };
     // The notice page is asked for as soon as the browser exists, and its
     // request is out before the other controls are built; the create
     // handler's later steps wait for the controls they set, and are skipped
@@ -209,7 +217,7 @@ void TForm1::showRound()
         m_visitLog->friendsChanged(changes);
     });
     connect(m_flow, &LoginFlow::stateChanged, strip, [this] {
-        strip->showWait(m_flow->isBusy() ? loginmessages::stepText(m_flow->step()) : QString());
+        strip->showWait(m_flow->isWaiting() ? loginmessages::stepText(m_flow->step()) : QString());
     });
     connect(m_flow, &LoginFlow::cancelled, strip, [this] { strip->say(roundtexts::cancelled()); });
     connect(EmbeddedWB1, &QWebEngineView::loadProgress, strip, &RoundStrip::showWaitProgress);
@@ -218,6 +226,8 @@ void TForm1::showRound()
 
 void TForm1::startRound(bool loggedIn)
 {
+    // What an earlier login found changed is not this one's.
+    strip->showChanges({}, {});
     if (!loggedIn) {
         m_round->end();
         return;

@@ -31,7 +31,6 @@ public:
 
     // Nothing is kept or looked up from now on; the tooltips stay as they are.
     void turnOff();
-    bool isOn() const { return m_recorder != nullptr; }
     // The history the visits go to; null once turned off.
     VisitRecorder *recorder() const { return m_recorder.get(); }
     // "방문 기록 저장": without it no visit is written to disk; the tooltips
@@ -79,7 +78,8 @@ private:
     std::function<QByteArray()> m_memberId;
     UtcClock m_clock = systemUtcMs;
     std::unique_ptr<VisitRecorder> m_recorder;
-    bool m_keeping = true;
+    // Off until the window has read the user's choice.
+    bool m_keeping = false;
     VisitStart m_start = VisitStart::DoubleClick;
     // The rows' last visits, once asked; none while they are not.
     std::optional<QHash<QByteArray, VisitSummary>> m_lastVisits;

@@ -172,8 +172,10 @@ private slots:
             visitedLock.emplace(visitedPath);
 
         const KeptListOpening opening = store.open(kMember);
-        store.takeFriendPage(kPage);
+        const FriendChanges changes = store.takeFriendPage(kPage);
         store.finishLoading();
+        // Friends a file that did not give its list held are not new ones.
+        QVERIFY(changes.isEmpty());
         QCOMPARE(lists.friends->tids(), friends);
         QCOMPARE(lists.visited->tids(), visited);
         for (const QByteArray &tid : lists.visited->tids())
@@ -307,20 +309,31 @@ private slots:
 
     // Ticked during a login that did not read the member's files: what they
     // hold is not written over, and the user is told.
+    void keepingTurnedOnLateNeverWritesOverUnreadFiles_data()
+    {
+        QTest::addColumn<bool>("whileLoading");
+        QTest::newRow("after the login") << false;
+        QTest::newRow("while it loads") << true;
+    }
+
     void keepingTurnedOnLateNeverWritesOverUnreadFiles()
     {
+        QFETCH(bool, whileLoading);
         QTemporaryDir dir;
         Lists lists;
         KeptListStore store(*lists.friends, *lists.visited, dir.path());
         const QString scratch = dir.filePath(QStringLiteral("scratch"));
         const QByteArray kept = keptFile("ListView2", kKeptVisited, scratch);
         writeAll(store.visitedListPath(kMember), kept);
-        store.open(kMember);
-        store.takeFriendPage(kPage);
-        store.finishLoading();
         QStringList told;
         connect(&store, &KeptListStore::told, this, [&](const QString &m) { told.append(m); });
-        store.setKeeping(true);
+        store.open(kMember);
+        store.takeFriendPage(kPage);
+        if (whileLoading)
+            store.setKeeping(true);
+        store.finishLoading();
+        if (!whileLoading)
+            store.setKeeping(true);
         QCOMPARE(told.size(), 1);
         QVERIFY(!store.mayWrite());
         store.save();

@@ -664,6 +664,20 @@ private slots:
         QCOMPARE(l.visits.size(), 4);
     }
 
+    // Rows the find field hides are passed over: the walk goes through the
+    // rows shown, and ends when none is left.
+    void theNextFriendWalksOnlyTheRowsShown()
+    {
+        Lists l;
+        fillNumbered(l.friends, QStringLiteral("f"), 5);
+        l.friends->setRowHidden(1, {}, true);
+        l.friends->setRowHidden(3, {}, true);
+        for (int i = 0; i < 4; ++i)
+            l.lists.visitNext();
+        QCOMPARE(l.visits, (QList<QByteArray> { "0", "2", "4" }));
+        QCOMPARE(l.friends->topLevelItemCount(), 2);
+    }
+
     // Several rows selected: the one visited goes, the others stay selected.
     void theNextFriendLeavesOtherSelectedRowsAlone()
     {

@@ -158,21 +158,41 @@ private slots:
         QCOMPARE(visits[1].tid, QByteArray("22222222"));
     }
 
+    // Neither a file nor the page gives lists: logged out, one message that
+    // names what failed, and nothing written.
+    void aBusyFriendPageIsNoEmptyFriendList_data()
+    {
+        QTest::addColumn<QByteArray>("friendFile"); // empty: none
+        QTest::newRow("no kept files") << QByteArray();
+        QTest::newRow("damaged friend file, no visited file") << QByteArray("not a list file");
+    }
+
     void aBusyFriendPageIsNoEmptyFriendList()
     {
+        QFETCH(QByteArray, friendFile);
+        const QString friendPath = app->path(QStringLiteral("peVO13131313.dat"));
+        if (!friendFile.isEmpty()) {
+            QFile file(friendPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(friendFile);
+        }
         TForm1 &form = *app->form;
         const qsizetype mark = service->mark();
         QVERIFY(!login(QStringLiteral("busy@pevo.test"), QStringLiteral("busy1234")));
         QCOMPARE(app->errors.size(), 1);
         QVERIFY2(app->errors[0].contains(QStringLiteral("일촌 목록이 없습니다")),
             qPrintable(app->errors[0]));
+        if (!friendFile.isEmpty())
+            QVERIFY2(app->errors[0].contains(QStringLiteral("peVO13131313.dat")),
+                qPrintable(app->errors[0]));
         QVERIFY(!form.flow().LoggedIn());
         QVERIFY(form.Panel1->isVisibleTo(&form));
         QCOMPARE(form.lblPer->text(), QStringLiteral("일촌 목록 : 0"));
         QVERIFY(!form.btnRandom->isEnabled());
         QVERIFY(app->close());
         // Nothing was saved that would later pass for the user's friends.
-        QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO13131313.dat"))));
+        QVERIFY(!QFile::exists(friendPath));
+        QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO13131313_visited.dat"))));
         QCOMPARE(countRequests(QStringLiteral("/pims/main/pims_main.asp"),
                      QStringLiteral("tid=13131313&"), mark),
             0);

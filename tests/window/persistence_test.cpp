@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(visits.size(), keeping ? 1 : 0);
         if (keeping)
             QCOMPARE(visits[0].tid, QByteArray("22222222"));
+        // Unticked, the login's questions to the history make no file either.
+        QCOMPARE(QFile::exists(app->path(QString::fromLatin1(VisitHistory::kFileName))), keeping);
     }
 
     void eachCheckBoxSaysWhatItDoesInOneLine()

@@ -192,29 +192,37 @@ private slots:
     // failed one, with no box and the files as they were; a logout is done.
     void everyWaitCanBeCancelled_data()
     {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("service");
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("byEscape");
-        QTest::newRow("login page, Escape") << QStringLiteral("/main2/login.asp=delay:4000")
-                                            << int(LoginFlow::Step::LoginPage) << true;
-        QTest::newRow("user's id, button")
-            << QStringLiteral("/pims/main/pims_main_onedeg.asp=delay:2500")
-            << int(LoginFlow::Step::UserIdPage) << false;
-        QTest::newRow("friend page, Escape")
-            << QStringLiteral("/pims/main/pims_main_onedeg.asp=delay:2500")
-            << int(LoginFlow::Step::FriendPage) << true;
-        QTest::newRow("logout, button") << QStringLiteral("/main2/logout.asp=delay:4000")
-                                        << int(LoginFlow::Step::LogoutPage) << false;
+        const auto fault = [](const char *fault) {
+            return QStringList { QStringLiteral("--fault"), QString::fromLatin1(fault) };
+        };
+        QTest::newRow("login page, Escape")
+            << fault("/main2/login.asp=delay:4000") << int(LoginFlow::Step::LoginPage) << true;
+        // The form posts elsewhere, whose answer never comes.
+        QTest::newRow("login answer, button") << (fault("/main2/login_ok.asp=never")
+            << QStringLiteral("--refusal") << QStringLiteral("elsewhere"))
+                                              << int(LoginFlow::Step::LoginAnswer) << false;
+        QTest::newRow("login answer, Escape") << (fault("/main2/login_ok.asp=never")
+            << QStringLiteral("--refusal") << QStringLiteral("elsewhere"))
+                                              << int(LoginFlow::Step::LoginAnswer) << true;
+        QTest::newRow("user's id, button") << fault("/pims/main/pims_main_onedeg.asp=delay:2500")
+                                           << int(LoginFlow::Step::UserIdPage) << false;
+        QTest::newRow("friend page, Escape") << fault("/pims/main/pims_main_onedeg.asp=delay:2500")
+                                             << int(LoginFlow::Step::FriendPage) << true;
+        QTest::newRow("logout, button")
+            << fault("/main2/logout.asp=delay:4000") << int(LoginFlow::Step::LogoutPage) << false;
     }
 
     void everyWaitCanBeCancelled()
     {
-        QFETCH(QString, fault);
+        QFETCH(QStringList, service);
         QFETCH(int, step);
         QFETCH(bool, byEscape);
         app.reset();
-        faulty = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"),
-            QStringList { QStringLiteral("--fault"), fault });
+        faulty = std::make_unique<ServiceProcess>(
+            QStringLiteral(PEVO_TEST_DATA "/members.tsv"), service);
         app = std::make_unique<AppHarness>(faulty->endpoints());
         TForm1 &form = app->open();
         QVERIFY(waitForPage(form));
@@ -240,7 +248,7 @@ private slots:
             form.btnLogin->click();
         else
             startLogin(form);
-        PEVO_TRY_VERIFY(cancelled && !form.flow().isBusy(), 20000);
+        PEVO_TRY_VERIFY(cancelled && !form.flow().isWaiting(), 20000);
         QVERIFY(stripShowedTheStep);
         QVERIFY(!form.flow().LoggedIn());
         QVERIFY(!form.flow().LoginPending());
