@@ -37,14 +37,15 @@ class RoundStripTest : public WindowTest {
     Q_OBJECT
 
     std::unique_ptr<ServiceProcess> faulty;
-    qint64 now = localNoon(16);
+    qint64 now = 0;
 
     TForm1 &form() { return *app->form; }
     QString progress() { return form().strip->lblRoundProgress->text(); }
 
-    // The window with the history's clock at now.
-    void useTestClock()
+    // The window with the history's clock at now, from noon of day on.
+    void useTestClock(int day)
     {
+        now = localNoon(day);
         form().visitLog().setClock([this] { return now; });
     }
 
@@ -98,7 +99,7 @@ private slots:
     // finished is said once.
     void progressFollowsVisitsUndoAndLogout()
     {
-        useTestClock();
+        useTestClock(16);
         QVERIFY(logIn(*app));
         const int rows = form().ListView1->topLevelItemCount();
         QCOMPARE(progress(), QStringLiteral("오늘 방문 0/%1").arg(rows));
@@ -135,7 +136,7 @@ private slots:
     {
         QFETCH(bool, newEachDay);
         QFETCH(int, day);
-        useTestClock();
+        useTestClock(16);
         form().strip->chkNewEachDay->setChecked(newEachDay);
         QVERIFY(logIn(*app));
         QTest::keyClick(&form(), Qt::Key_F8);
@@ -150,8 +151,7 @@ private slots:
         TForm1 &again = app->open();
         QVERIFY(waitForPage(again));
         QCOMPARE(again.strip->chkNewEachDay->isChecked(), newEachDay);
-        now = localNoon(day);
-        useTestClock();
+        useTestClock(day);
         QVERIFY(logIn(*app));
         const bool moved = newEachDay && day == 17;
         QCOMPARE(visitedTids().size(), moved ? 0 : 2);
@@ -185,7 +185,47 @@ private slots:
                 "제리와톰(김톰)"));
         const auto history = VisitHistory::openToRead(app->path(QString()));
         QCOMPARE(history->friendChanges("16161616").size(), 3);
+        // What that login found is not the next one's.
+        QVERIFY(waitForPage(form()));
+        form().btnLogin->click();
+        QVERIFY(changes->isHidden());
+        QVERIFY(
+            logIn(*app, true, QStringLiteral("changer@pevo.test"), QStringLiteral("changer1234")));
+        QVERIFY(changes->isHidden());
         QVERIFY(app->errors.isEmpty());
+    }
+
+    // The day's count knows every visit of the day: one that moves nothing,
+    // and one made before its friend was moved over without a visit.
+    void todaysCountKnowsEveryVisitOfTheDay()
+    {
+        useTestClock(16);
+        QVERIFY(logIn(*app));
+        const int rows = form().ListView1->topLevelItemCount();
+        QTest::keyClick(&form(), Qt::Key_F8);
+        QVERIFY(waitForPage(form()));
+        form().ListView1->setCurrentItem(form().ListView1->topLevelItem(0));
+        form().btnSVisit->trigger(); // visited, and left in the friend list
+        QVERIFY(waitForPage(form()));
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 1/%1").arg(rows));
+        form().btnLogin->click();
+
+        QVERIFY(logIn(*app));
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 1/%1").arg(rows));
+        form().ListView1->setCurrentItem(form().ListView1->topLevelItem(0));
+        form().btnL2R->trigger(); // moved over, without a visit
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 2/%1").arg(rows));
+        QVERIFY(waitForPage(form()));
+        form().btnLogin->click();
+
+        // The next day: a visit from the visited list's menu counts at once.
+        now = localNoon(17);
+        QVERIFY(logIn(*app));
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 0/%1").arg(rows));
+        form().ListView2->setCurrentItem(form().ListView2->topLevelItem(0));
+        form().btnVisitedVisit->trigger();
+        QCOMPARE(progress(), QStringLiteral("오늘 방문 1/%1").arg(rows));
+        QVERIFY2(app->errors.isEmpty(), qPrintable(app->errors.join(u'\n')));
     }
 
     // Escape or "취소" ends the wait at once: a login ends logged out as a
