@@ -208,8 +208,10 @@ QList<FriendEntry> ListView::entries() const
     QList<FriendEntry> entries;
     const int count = topLevelItemCount();
     entries.reserve(count);
-    for (int row = 0; row < count; ++row)
-        entries.append(entryAt(row));
+    for (int row = 0; row < count; ++row) {
+        const QTreeWidgetItem *item = topLevelItem(row);
+        entries.append({ rawText(item, 0), readTid(item) });
+    }
     return entries;
 }
 

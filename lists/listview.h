@@ -62,7 +62,7 @@ public:
 
     // Every row's id, in list order.
     QList<QByteArray> tids() const;
-    // Every row as caption and first sub-item, untrimmed.
+    // Every row as its caption, untrimmed, and its id as readTid reads it.
     QList<FriendEntry> entries() const;
     // Removes the rows at these indices (ascending), in one go.
     void removeRows(const QList<int> &rows);

@@ -71,7 +71,6 @@ public:
     QLabel *statusLabel() const { return m_status; }
     VisitsModel *visitsModel() const { return m_visits; }
     FriendSummaryModel *friendsModel() const { return m_friends; }
-    FriendChangesModel *changesModel() const { return m_changes; }
     DailyVisits *dailyVisits() const { return m_daily; }
 
 signals:

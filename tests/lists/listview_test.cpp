@@ -77,6 +77,23 @@ private slots:
         QVERIFY(list.entryAt(2) == FriendEntry {});
     }
 
+    // A row's id is read one way wherever it is asked for: a row a list file
+    // gave with more than one sub-item, or blanks around its id.
+    void aRowsIdIsReadOneWay()
+    {
+        ListView list;
+        list.addTopLevelItem(ListView::makeRow("abc", { " 123", "x " }));
+        list.addFriend({ "def", " 456\r\n" });
+        QCOMPARE(list.tids(), (QList<QByteArray> { "123\r\nx", "456" }));
+        const QList<FriendEntry> entries = list.entries();
+        QCOMPARE(entries.size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(entries[row].tid, list.tids()[row]);
+            QCOMPARE(entries[row].tid, ListView::readTid(list.topLevelItem(row)));
+        }
+        QCOMPARE(entries[1].name, QByteArray("def"));
+    }
+
     void namesShowDecodedAndKeepTheirBytes_data()
     {
         QTest::addColumn<QByteArray>("name");

@@ -188,13 +188,15 @@ private slots:
         QVERIFY(waitForPage(form));
         bool busy = false;
         bool opened = true;
-        QTimer::singleShot(500, &form, [&] {
-            busy = form.flow().isBusy();
-            form.activateWindow();
-            form.EmbeddedWB1->setFocus();
-            pressHistoryKey();
-            opened = historyWindowOf(form) != nullptr;
-        });
+        actWhen(
+            &form, [&] { return form.flow().isBusy(); },
+            [&] {
+                busy = form.flow().isBusy();
+                form.activateWindow();
+                form.EmbeddedWB1->setFocus();
+                pressHistoryKey();
+                opened = historyWindowOf(form) != nullptr;
+            });
         form.btnLogin->click(); // waits for the slow login page
         QVERIFY(busy);
         QVERIFY(!opened);
