@@ -117,6 +117,26 @@ std::optional<DataFile> dataFileAt(const QString &target, int fd, const QString 
     return std::nullopt;
 }
 
+// The descriptor of this process that path names (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N), else -1: written to as the shell opened it, in its
+// mode and at its place, whatever file is behind it.
+int descriptorNamed(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean == u"/dev/stdout")
+        return STDOUT_FILENO;
+    if (clean == u"/dev/stderr")
+        return STDERR_FILENO;
+    for (const QString &prefix : { QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/") }) {
+        if (!clean.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int fd = clean.mid(prefix.size()).toInt(&ok);
+        return ok && fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+    }
+    return -1;
+}
+
 QString standardOutput()
 {
     return QStringLiteral("표준 출력");
@@ -158,6 +178,10 @@ void ExportTarget::open()
 {
     if (m_target == u"-") {
         m_fd = STDOUT_FILENO;
+        return;
+    }
+    if (const int fd = descriptorNamed(m_target); fd >= 0) {
+        m_fd = fd;
         return;
     }
     struct stat info { };

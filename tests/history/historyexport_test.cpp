@@ -280,6 +280,44 @@ private slots:
             QVERIFY2(!left.contains(QStringLiteral(".new-")), qPrintable(left));
     }
 
+    // A name for a descriptor the program holds, as `--export-history
+    // /dev/stdout >> visits.csv` gives it, is written as the shell opened
+    // it: the file behind it is neither replaced nor refused, and an append
+    // appends. A data file behind it is still refused.
+    void aNameForAnOpenDescriptorIsWrittenAsOpened_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("/dev/fd/N") << QStringLiteral("/dev/fd/");
+        QTest::newRow("/proc/self/fd/N") << QStringLiteral("/proc/self/fd/");
+    }
+
+    void aNameForAnOpenDescriptorIsWrittenAsOpened()
+    {
+        QFETCH(QString, prefix);
+        recordOneVisit();
+        const QString file = out(QStringLiteral("appended.csv"));
+        writeAll(file, "before\n");
+        const int fd = ::open(native(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(pevo::exportHistory(m_folder, prefix + QString::number(fd), kSeoul), 1);
+        ::close(fd);
+        QCOMPARE(readAll(file), "before\n" + kCsv);
+
+        writeAll(data(QStringLiteral("peVO.ini")), "[peVO]\r\nsaveDAT=1\r\n");
+        const int settingsFd
+            = ::open(native(data(QStringLiteral("peVO.ini"))).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(settingsFd >= 0);
+        QString failure;
+        try {
+            pevo::exportHistory(m_folder, prefix + QString::number(settingsFd), kSeoul);
+        } catch (const Error &error) {
+            failure = error.message();
+        }
+        ::close(settingsFd);
+        QVERIFY2(failure.contains(data(QStringLiteral("peVO.ini"))), qPrintable(failure));
+        QCOMPARE(readAll(data(QStringLiteral("peVO.ini"))), QByteArray("[peVO]\r\nsaveDAT=1\r\n"));
+    }
+
     // Read as it is: a history its owner may only read is exported, and no
     // file is made beside it, not even for a moment's use.
     void aReadOnlyHistoryExportsAndLeavesNothingNew()
