@@ -83,9 +83,13 @@ bool openElsewhere(QWidget *from, const QUrl &address)
         return false;
     }
     if (!opener()(address)) {
-        failureReport()(from,
-            QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1")
-                .arg(address.toDisplayString()));
+        // A box holds a line of the address, not a page of it.
+        constexpr qsizetype kShownCharacters = 200;
+        QString shown = address.toDisplayString();
+        if (shown.size() > kShownCharacters)
+            shown = shown.left(kShownCharacters) + QStringLiteral("…");
+        failureReport()(
+            from, QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1").arg(shown));
         return false;
     }
     return true;

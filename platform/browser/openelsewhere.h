@@ -17,8 +17,8 @@ using ExternalOpener = std::function<bool(const QUrl &address)>;
 ExternalOpener setExternalOpener(ExternalOpener opener);
 
 // Tells the user why an address was not opened elsewhere: by default a
-// warning box over from's window; the main window hands it to its own
-// error report. Returns the one it replaces.
+// warning box over from's window (tests capture it). Returns the one it
+// replaces.
 using OpenFailureReport = std::function<void(QWidget *from, const QString &message)>;
 OpenFailureReport setOpenFailureReport(OpenFailureReport report);
 

@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("the desktop refuses it")
             << QUrl(base + QStringLiteral("1")) << false << true
             << QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n");
+        QTest::newRow("the desktop refuses the longest")
+            << sized(kMaxExternalAddressBytes) << false << true
+            << QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n");
     }
 
     void handsOverOrTellsWhy()
