@@ -4,6 +4,8 @@
 #include "platform/codepage.h"
 #include "storage/settings.h"
 
+#include <QStringList>
+
 namespace pevo::settings {
 namespace {
 
@@ -50,10 +52,20 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
     const QString &password, bool autoLogin, const Tell &tell)
 {
     const bool keyringMayHoldIt = readFlag(file, kAutoLogin);
+    // The ID the keyring's password was kept under at the last close.
+    const QString keptUnder = keyFor(cp949::toUnicode(readCredential(file, kLoginId)));
     writeFlag(file, kAutoLogin, autoLogin);
     const QString kept = trimmedOfBlanks(password);
     if (autoLogin && !kept.isEmpty()) {
         const PasswordVault::Answer answer = vault.store(keyFor(loginId), kept);
+        // One ID's password at most: another ID's goes, unless the keyring
+        // is away (it would only wait again).
+        if (keyringMayHoldIt && answer.status != Status::Unavailable && !keptUnder.isEmpty()
+            && keptUnder != keyFor(loginId)) {
+            const PasswordVault::Answer erased = vault.erase(keptUnder);
+            if (erased.status == Status::Unavailable)
+                tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1").arg(erased.why));
+        }
         if (answer.status == Status::Done) {
             if (fileHoldsPassword(file))
                 writeCredential(file, kPassWd, QByteArray());
@@ -66,9 +78,18 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
         if (fileHoldsPassword(file))
             writeCredential(file, kPassWd, QByteArray());
         if (keyringMayHoldIt) {
-            const PasswordVault::Answer answer = vault.erase(keyFor(loginId));
-            if (answer.status == Status::Unavailable)
-                tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1").arg(answer.why));
+            // Under the ID it was kept under, and under the one shown now.
+            QStringList ids { keyFor(loginId) };
+            if (!keptUnder.isEmpty() && keptUnder != ids.first())
+                ids.append(keptUnder);
+            for (const QString &id : std::as_const(ids)) {
+                const PasswordVault::Answer answer = vault.erase(id);
+                if (answer.status == Status::Unavailable) {
+                    tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1")
+                             .arg(answer.why));
+                    break;
+                }
+            }
         }
     }
 }

@@ -201,6 +201,26 @@ private slots:
         QCOMPARE(m_told, QStringList());
     }
 
+    // The keyring keeps one ID's password at most: the ID shown at a close
+    // takes the place of the one the file names, and unticking removes the
+    // password kept under that one, whatever the panel shows.
+    void anotherIdsPasswordGoes()
+    {
+        if (!keyringWorks())
+            QSKIP("needs a keyring that answers");
+        const QString other = QStringLiteral("other@pevo.test");
+        writeFile("[peVO]\r\nLoginID=" + scrambled(kId.toLatin1()) + "\r\n");
+        settings::writeAutoLogin(*m_ini, m_vault, kId, QStringLiteral("pw4"), true, tell());
+        settings::writeAutoLogin(*m_ini, m_vault, other, QStringLiteral("pw5"), true, tell());
+        QCOMPARE(m_vault.read(kId).status, Status::NotFound);
+        QCOMPARE(inKeyring(other), QStringLiteral("pw5"));
+
+        writeFile("[peVO]\r\nAutoLogin=1\r\nLoginID=" + scrambled(other.toLatin1()) + "\r\n");
+        settings::writeAutoLogin(*m_ini, m_vault, kId, QString(), false, tell());
+        QCOMPARE(m_vault.read(other).status, Status::NotFound);
+        QCOMPARE(m_told, QStringList());
+    }
+
     // "자동 로그인" on, and neither place has a password.
     void aStartWithoutAPasswordTellsOnlyOfAKeyringAway()
     {
