@@ -382,6 +382,27 @@ private slots:
         QCOMPARE(rows(*form.ListView1), kFriends);
         QVERIFY(form.btnRandom->isEnabled());
     }
+
+    // A login form seen before a login that failed is not the page shown
+    // after it: a form sent from that page is no login.
+    void aFormSentAfterAFailedLoginIsNoLogin()
+    {
+        TForm1 &form = *app->form;
+        EmbeddedWB &browser = *form.EmbeddedWB1;
+        QVERIFY(logIn(*app));
+        form.btnLogin->click(); // log out
+        QVERIFY(waitForPage(form));
+        QVERIFY(clickInPage(browser, QStringLiteral("relogin")));
+        PEVO_TRY_VERIFY(browser.LocationURL().endsWith(u"/main2/login.asp"), 20000);
+        QVERIFY(waitForPage(form));
+
+        startLogin(form, true, QStringLiteral("noid@pevo.test"), QStringLiteral("noid1234"));
+        PEVO_TRY_VERIFY(app->errors.size() == 1 && !form.flow().isWaiting(), 20000);
+        QVERIFY(!form.flow().LoggedIn());
+        emit browser.formSubmitted(browser.url()); // a form of the page shown now
+        QVERIFY(!form.flow().LoginPending());
+        QVERIFY(!form.flow().isWaiting());
+    }
 };
 
 PEVO_WEBENGINE_TEST_MAIN(LoginTest)
