@@ -1,5 +1,6 @@
 #include "history/dailyvisits.h"
 #include "history/friendsummarymodel.h"
+#include "history/historyexport.h"
 #include "history/historytext.h"
 #include "history/visitrecorder.h"
 #include "history/visitsmodel.h"
@@ -177,6 +178,34 @@ private slots:
         QTest::keyClick(window->filterField(), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         QVERIFY(app->errors.isEmpty());
+    }
+
+    // Names the service gives that a spreadsheet would run as formulas are
+    // exported as text; an ordinary one as it is.
+    void theExportGuardsNamesThatWouldRunAsFormulas()
+    {
+        TForm1 &form = *app->form;
+        QVERIFY(
+            logIn(*app, true, QStringLiteral("formula@pevo.test"), QStringLiteral("formula1234")));
+        const int friends = form.ListView1->topLevelItemCount();
+        QCOMPARE(friends, 5);
+        for (int i = 0; i < friends; ++i) {
+            QTest::keyClick(&form, Qt::Key_F8);
+            QVERIFY(waitForPage(form));
+        }
+        const QString csv = app->path(QStringLiteral("visits.csv"));
+        QCOMPARE(pevo::exportHistory(app->path(QString()), csv), qint64(friends));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QStringList names;
+        for (const QString &line : lines.mid(1))
+            if (!line.isEmpty())
+                names.append(line.section(u',', 2, 2));
+        QCOMPARE(names,
+            (QStringList { QStringLiteral("'=1+1(수식)"), QStringLiteral("'+8210(더하기)"),
+                QStringLiteral("'-2(빼기)"), QStringLiteral("'@SUM(골뱅이)"),
+                QStringLiteral("가나다(라마바)") }));
     }
 
     void ctrlHWaitsWhileALoginWaits()
