@@ -1,7 +1,7 @@
 // The engine's own start-up, for comparison with the program's: a bare
-// QWebEngineView of the browser's size opens the notice page and the process
-// ends when it is complete. Paired, run for run, with "startup_bench --once
-// PORTAL", which does the same with the real window.
+// QWebEngineView of the browser's size opens the notice page, prints
+// "complete" at its load event and ends. Paired, run for run, with
+// "startup_bench --once PORTAL", which does the same with the real window.
 //
 // usage: bare_view_bench PORTAL   (e.g. http://127.0.0.1:8049)
 #include <QApplication>
@@ -26,6 +26,8 @@ int main(int argc, char **argv)
     int result = 1;
     QObject::connect(view.page(), &QWebEnginePage::loadFinished, &app, [&](bool ok) {
         result = ok ? 0 : 1;
+        std::printf("complete\n");
+        std::fflush(stdout);
         QCoreApplication::quit();
     });
     view.load(QUrl(QString::fromLatin1(argv[1]) + QStringLiteral("/notice.html")));

@@ -5,8 +5,9 @@ Each round starts both as fresh processes, one after the other, taking turns
 at going first: "startup_bench --once PORTAL" (the real window) and
 "bare_view_bench PORTAL". For each it notes the time from spawning the
 process to the stand-in's receiving the notice page's request, the time to
-the page complete (the process ends then) and the process's peak memory
-(RSS). Prints the medians and the program's ratio to the bare view.
+the page's load event (the line "complete" the process prints then, before
+it ends) and the process's peak memory (RSS). Prints the medians and the
+program's ratio to the bare view.
 
 usage: startup_pair.py BUILD_DIR [ROUNDS]   (15 rounds by default)
 """
@@ -15,14 +16,24 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
 def run(command, log_path, env):
     seen = os.path.getsize(log_path)
     start = time.monotonic()
-    child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+    child = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
+    complete = []
+
+    def read_lines():
+        for line in child.stdout:
+            if line.startswith(b"complete") and not complete:
+                complete.append(time.monotonic())
+
+    reader = threading.Thread(target=read_lines)
+    reader.start()
     request = None
     while request is None and child.poll() is None:
         with open(log_path, "rb") as log:
@@ -32,10 +43,10 @@ def run(command, log_path, env):
                 break
         time.sleep(0.001)
     _, status, usage = os.wait4(child.pid, 0)
-    end = time.monotonic()
-    if status != 0 or request is None:
+    reader.join()
+    if status != 0 or request is None or not complete:
         raise SystemExit(f"{command[0]} failed (status {status})")
-    return (request - start) * 1000, (end - start) * 1000, usage.ru_maxrss / 1024
+    return (request - start) * 1000, (complete[0] - start) * 1000, usage.ru_maxrss / 1024
 
 
 def main():
@@ -72,7 +83,7 @@ def main():
     medians = {name: [statistics.median(f[i] for f in runs) for i in range(3)]
                for name, runs in figures.items()}
     print(f"rounds: {rounds}")
-    print(f"{'':12}{'to request':>14}{'to complete':>14}{'peak RSS':>12}")
+    print(f"{'':12}{'to request':>14}{'to load':>14}{'peak RSS':>12}")
     for name, (request, complete, rss) in medians.items():
         print(f"{name:12}{request:11.0f} ms{complete:11.0f} ms{rss:8.1f} MiB")
     program, bare = medians["program"], medians["bare view"]

@@ -274,10 +274,10 @@ int main(int argc, char **argv)
     std::printf(
         "own, 1 pg: (login N - login 10) - (bare friend page N - bare friend page 10)\n"
         "own part: the same, less the bare view's growth for the id page, which lists every "
-        "friend too; goal at 10,000 friends: growth from 10 at most 100 ms\n"
+        "friend too; goal at 10,000 friends: growth from 10 at most 60 ms\n"
         "own work: the login's time with the two page loads taken out, as the window timed it "
         "(page texts, scan, list fill)\n");
-    std::printf("own work growth from 10 to 10,000 friends: %.1f ms (goal at most 100)\n",
+    std::printf("own work growth from 10 to 10,000 friends: %.1f ms (goal at most 60)\n",
         ownWork[10000] - ownWork[10]);
     std::printf("peak memory with 10,000 friends minus with 10: %.1f MiB (goal at most 30)\n",
         median(figures[10000].peakMiB) - median(base.peakMiB));
