@@ -285,7 +285,10 @@ void LoginFlow::documentComplete()
             const QByteArray idAddress = addresses::userIdPage(m_endpoints);
             openAndWait(idAddress);
             m_timings.userIdPageLoad = takeMicroseconds(idPage);
+            QElapsedTimer idText;
+            idText.start();
             const QByteArray text = pageTextToMyUserId(m_browser);
+            m_timings.userIdText = takeMicroseconds(idText);
             if (!hasMyUserId(text))
                 throw Error(loginmessages::noUserId(QUrl(QString::fromUtf8(idAddress))));
             m_myUserId = extractMyUserId(text);
@@ -298,9 +301,12 @@ void LoginFlow::documentComplete()
             emit cancelled();
             throw;
         }
+        QElapsedTimer done;
+        done.start();
         m_lists.finishLoading();
         emit listsReady(true);
         setState(State::LoggedIn);
+        m_timings.loggedIn = takeMicroseconds(done);
         emit loginPanelWanted(false);
         m_browser.Navigate(cp949::toUnicode(addresses::miniHome(m_endpoints, m_myUserId)));
         m_timings.whole = takeMicroseconds(whole);

@@ -53,8 +53,8 @@ double toMs(qint64 microseconds)
 }
 
 // One login in the real window. Prints "result <page load> <page text> <scan>
-// <list fill> <whole> <click to logout caption> <peak KiB> <own work>", times
-// in ms, -1 for a step the window did not time.
+// <list fill> <whole> <click to logout caption> <peak KiB> <own work> <id text>
+// <logged in>", times in ms, -1 for a step the window did not time.
 int loginOnce(const pevo::Endpoints &endpoints, const QByteArray &email)
 {
     // A fresh directory: no settings and no list files, so the friend page is read.
@@ -83,9 +83,9 @@ int loginOnce(const pevo::Endpoints &endpoints, const QByteArray &email)
         return 1;
     const double loginMs = clock.nsecsElapsed() / 1e6;
     const pevo::LoginTimings &t = form.lastLoginTimings();
-    std::printf("result %.3f %.3f %.3f %.3f %.3f %.3f %ld %.3f\n", toMs(t.friendPageLoad),
+    std::printf("result %.3f %.3f %.3f %.3f %.3f %.3f %ld %.3f %.3f %.3f\n", toMs(t.friendPageLoad),
         toMs(t.pageText), toMs(t.scan), toMs(t.listFill), toMs(t.whole), loginMs, peakRssKiB(),
-        toMs(t.ownWork()));
+        toMs(t.ownWork()), toMs(t.userIdText), toMs(t.loggedIn));
     std::fflush(stdout);
     form.close();
     return 0;
@@ -174,6 +174,7 @@ std::vector<double> runChild(const QString &mode, const QByteArray &portal,
 
 struct SizeFigures {
     std::vector<double> pageLoad, pageText, scan, listFill, whole, login, peakMiB, ownWork;
+    std::vector<double> idText, loggedIn;
     std::vector<double> bareIdPage, bareFriendPage, barePeakMiB;
 };
 
@@ -227,7 +228,7 @@ int main(int argc, char **argv)
                 = runChild(QStringLiteral("--login"), portal, miniHome, emailFor(size));
             const std::vector<double> bare
                 = runChild(QStringLiteral("--bare"), portal, miniHome, emailFor(size));
-            if (login.size() != 8 || bare.size() != 3) {
+            if (login.size() != 10 || bare.size() != 3) {
                 std::fprintf(stderr, "login_bench: a run with %d friends failed\n", size);
                 complete = false;
                 continue;
@@ -240,6 +241,8 @@ int main(int argc, char **argv)
             f.login.push_back(login[5]);
             f.peakMiB.push_back(login[6] / 1024);
             f.ownWork.push_back(login[7]);
+            f.idText.push_back(login[8]);
+            f.loggedIn.push_back(login[9]);
             f.bareIdPage.push_back(bare[0]);
             f.bareFriendPage.push_back(bare[1]);
             f.barePeakMiB.push_back(bare[2] / 1024);
@@ -248,9 +251,9 @@ int main(int argc, char **argv)
 
     std::printf(
         "medians in ms (peak memory in MiB); runs: %d, at 100,000 friends %d\n", runs, largestRuns);
-    std::printf("%8s %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10s %10s %10s\n",
-        "friends", "page load", "page text", "scan", "list fill", "whole", "login", "bare id",
-        "bare page", "peak", "bare pk", "own, 1 pg", "own part", "own work");
+    std::printf("%8s %10s %8s %10s %8s %10s %9s %10s %10s | %10s %10s | %8s %8s | %10s %10s %10s\n",
+        "friends", "page load", "id text", "page text", "scan", "list fill", "logged in", "whole",
+        "login", "bare id", "bare page", "peak", "bare pk", "own, 1 pg", "own part", "own work");
     const SizeFigures &base = figures[kSizes[0]];
     std::map<int, double> ownWork;
     for (const int size : kSizes) {
@@ -263,9 +266,11 @@ int main(int argc, char **argv)
         // growth for both is not the program's.
         const double ownPart = ownOnePage - (median(f.bareIdPage) - median(base.bareIdPage));
         ownWork[size] = median(f.ownWork);
-        std::printf("%8d %10s %10s %8s %10s %10s %10s | %10s %10s | %8s %8s | %10.1f %10.1f %10s\n",
-            size, qPrintable(figure(f.pageLoad)), qPrintable(figure(f.pageText)),
-            qPrintable(figure(f.scan, 2)), qPrintable(figure(f.listFill)),
+        std::printf(
+            "%8d %10s %8s %10s %8s %10s %9s %10s %10s | %10s %10s | %8s %8s | %10.1f %10.1f %10s\n",
+            size, qPrintable(figure(f.pageLoad)), qPrintable(figure(f.idText)),
+            qPrintable(figure(f.pageText)), qPrintable(figure(f.scan, 2)),
+            qPrintable(figure(f.listFill)), qPrintable(figure(f.loggedIn)),
             qPrintable(figure(f.whole)), qPrintable(figure(f.login)),
             qPrintable(figure(f.bareIdPage)), qPrintable(figure(f.bareFriendPage)),
             qPrintable(figure(f.peakMiB)), qPrintable(figure(f.barePeakMiB)), ownOnePage, ownPart,
@@ -276,7 +281,9 @@ int main(int argc, char **argv)
         "own part: the same, less the bare view's growth for the id page, which lists every "
         "friend too; goal at 10,000 friends: growth from 10 at most 60 ms\n"
         "own work: the login's time with the two page loads taken out, as the window timed it "
-        "(page texts, scan, list fill)\n");
+        "(id text, page text, scan, list fill with the window's showing them, logged in with "
+        "the round and the strip, and the rest: the pages' recognition, the merge, the "
+        "history's questions)\n");
     std::printf("own work growth from 10 to 10,000 friends: %.1f ms (goal at most 60)\n",
         ownWork[10000] - ownWork[10]);
     std::printf("peak memory with 10,000 friends minus with 10: %.1f MiB (goal at most 30)\n",
