@@ -219,8 +219,10 @@ private slots:
         QByteArray badValue = content;
         badValue.replace("vsReport", "vsOther!");
         damaged.append(badValue);
+        // A property that would name code to run, in place of one the list has.
         QByteArray handler = content;
-        handler.replace("MultiSelect", "OnDblClick\x07");
+        QVERIFY(handler.contains("\x0BMultiSelect"));
+        handler.replace("\x0BMultiSelect", "\x0AOnDblClick");
         damaged.append(handler);
 
         const QString path = m_dir.filePath(QStringLiteral("damaged.dat"));
