@@ -173,6 +173,7 @@ void LoginFlow::examineShownPage()
     try {
         m_loginFormShown = loginpage::holdsLoginForm(m_browser);
     } catch (const Error &) {
+        // A page that cannot be asked shows no login form we could take.
     }
 }
 
