@@ -88,8 +88,8 @@ bool openElsewhere(QWidget *from, const QUrl &address)
         QString shown = address.toDisplayString();
         if (shown.size() > kShownCharacters)
             shown = shown.left(kShownCharacters) + QStringLiteral("…");
-        failureReport()(
-            from, QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1").arg(shown));
+        failureReport()(from,
+            QStringLiteral("기본 브라우저를 찾지 못해 주소를 열 수 없습니다:\n%1").arg(shown));
         return false;
     }
     return true;
