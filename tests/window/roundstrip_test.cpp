@@ -93,6 +93,15 @@ private slots:
         QCOMPARE(visitedTids(), (QList<QByteArray> { order[1], order[2] }));
         QCOMPARE(form().ListView1->selectedIndex(), 1);
         QCOMPARE(form().ListView1->tids().value(1), order[3]);
+        // Enter on the visited list visits and keeps its row selected.
+        const qsizetype mark = service->mark();
+        form().ListView2->setFocus();
+        form().ListView2->setCurrentItem(form().ListView2->topLevelItem(0));
+        QTest::keyClick(form().ListView2, Qt::Key_Return);
+        PEVO_TRY_COMPARE(visitsOf(order[1], mark), 1, 20000);
+        QCOMPARE(form().ListView2->selectedIndex(), 0);
+        QCOMPARE(form().ListView2->selectedCount(), 1);
+        QCOMPARE(visitedTids(), (QList<QByteArray> { order[1], order[2] }));
     }
 
     // Today's progress follows the visits, an undo and a logout; the round
