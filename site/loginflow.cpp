@@ -213,8 +213,8 @@ void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
             loginpage::setField(m_browser, "passwd", credentials->password);
             m_loadsAtSubmit = m_browser.completedLoads();
             m_awaitingAnswer = true;
-            busy.leaveAs(State::Pending, Step::LoginAnswer);
             loginpage::submit(m_browser);
+            busy.leaveAs(State::Pending, Step::LoginAnswer);
         }
     } catch (const Error &) {
         m_awaitingAnswer = false;
@@ -237,6 +237,13 @@ void LoginFlow::formSubmitted()
     if (m_state == State::Pending
         || ((m_state == State::Idle || m_state == State::Failed) && m_loginFormShown))
         awaitAnswer();
+}
+
+// The page the form was sent to failed to load: no answer will come.
+bool LoginFlow::answerFailed() const
+{
+    return m_awaitingAnswer && m_browser.completedLoads() != m_loadsAtSubmit
+        && m_browser.lastLoadEnd().failed;
 }
 
 bool LoginFlow::isRefusal()
@@ -263,6 +270,14 @@ void LoginFlow::documentComplete()
     if (m_state != State::Pending)
         return;
     if (m_browser.LocationURL() != QString::fromUtf8(addresses::portalMain(m_endpoints))) {
+        if (answerFailed()) {
+            // Still pending, as after a refusal; the wait is over.
+            m_awaitingAnswer = false;
+            setState(State::Pending);
+            emit loginPanelWanted(true);
+            const EmbeddedWB::LoadEnd &failed = m_browser.lastLoadEnd();
+            throw Error(loginmessages::cannotOpen(failed.url, failed.reason));
+        }
         if (!isRefusal())
             return;
         // Still pending: a login made by hand in the page is recognised later.

@@ -113,6 +113,7 @@ private:
     void openAndWait(const QByteArray &address);
     void requireLocation(const QByteArray &address) const;
     bool isRefusal();
+    bool answerFailed() const;
     void awaitAnswer();
     // Whether the page now shown while logged out holds the login form.
     void examineShownPage();

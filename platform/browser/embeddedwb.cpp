@@ -269,6 +269,8 @@ void EmbeddedWB::loadingChanged(const QWebEngineLoadingInfo &info)
             endNavigation(NavigationResult::Failed, info.url(), plainReason(info));
     }
     m_pageLoading = false;
+    const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+    m_lastLoadEnd = { failed, info.url(), failed ? plainReason(info) : QString() };
     ++m_completedLoads;
     loadEnded();
 }

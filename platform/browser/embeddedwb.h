@@ -64,6 +64,14 @@ public:
     // Page loads that have ended so far, whoever started them: a page that
     // completes after a form was sent shows a change here.
     int completedLoads() const { return m_completedLoads; }
+    // How the last page load that ended did, whoever started it: the page's
+    // own loads (a form sent) fail without a navigation of ours to tell it.
+    struct LoadEnd {
+        bool failed = false;
+        QUrl url;
+        QString reason; // the engine's, in the user's words; empty unless failed
+    };
+    const LoadEnd &lastLoadEnd() const { return m_lastLoadEnd; }
 
     // The markup inside the document's root element as the engine
     // serialises it (lower-case tag names, quoted attribute values).
@@ -141,6 +149,7 @@ private:
     QUrl m_pageLoadUrl;
     int m_completeHolds = 0;
     int m_completedLoads = 0;
+    LoadEnd m_lastLoadEnd;
     bool m_completePending = false;
     int m_scriptTimeoutMs = 30000;
     ScriptDialogLimit m_dialogLimit;

@@ -314,6 +314,30 @@ private slots:
             QVERIFY(!QFile::exists(app->path(QStringLiteral("peVO11111111.dat"))));
     }
 
+    // The service's answer to the login form fails: the wait ends, the user
+    // is told once why, and the window is logged out with its buttons usable.
+    void aLoginWhoseAnswerFailsEndsItsWait()
+    {
+        app.reset();
+        faulty = std::make_unique<ServiceProcess>(QStringLiteral(PEVO_TEST_DATA "/members.tsv"),
+            QStringList { QStringLiteral("--fault"), QStringLiteral("/main2/login_ok.asp=drop"),
+                QStringLiteral("--refusal"), QStringLiteral("elsewhere") });
+        app = std::make_unique<AppHarness>(faulty->endpoints());
+        TForm1 &form = app->open();
+        QVERIFY(waitForPage(form));
+        startLogin(form);
+        PEVO_TRY_VERIFY(!app->errors.isEmpty(), 20000);
+        QCOMPARE(app->errors.size(), 1);
+        QVERIFY2(app->errors[0].contains(QStringLiteral("/main2/login_ok.asp")),
+            qPrintable(app->errors[0]));
+        QVERIFY(!form.flow().isWaiting());
+        QVERIFY(!form.strip->lblWait->isVisibleTo(&form));
+        QVERIFY(!form.flow().LoggedIn());
+        QCOMPARE(form.btnLogin->text(), kLoginCaption);
+        QVERIFY(form.btnLogin->isEnabled());
+        QVERIFY(form.Panel1->isVisibleTo(&form));
+    }
+
     // With the ID kept, the start puts the keyboard in the password field,
     // or on "로그인" when both are kept.
     void theKeyboardStartsWhereTheUserGoesOn()
