@@ -34,6 +34,19 @@ bool fileHoldsPassword(const IniFile &file)
     return !file.readString(kSection, kPassWd, QByteArray()).isEmpty();
 }
 
+// Removes the password kept under each ID; a keyring away is told once and
+// not asked again (it would only wait again).
+void eraseFromKeyring(PasswordVault &vault, const QStringList &ids, const Tell &tell)
+{
+    for (const QString &id : ids) {
+        const PasswordVault::Answer answer = vault.erase(id);
+        if (answer.status == Status::Unavailable) {
+            tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1").arg(answer.why));
+            return;
+        }
+    }
+}
+
 } // namespace
 
 QString readPassword(
@@ -59,13 +72,10 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
     if (autoLogin && !kept.isEmpty()) {
         const PasswordVault::Answer answer = vault.store(keyFor(loginId), kept);
         // One ID's password at most: another ID's goes, unless the keyring
-        // is away (it would only wait again).
+        // is away.
         if (keyringMayHoldIt && answer.status != Status::Unavailable && !keptUnder.isEmpty()
-            && keptUnder != keyFor(loginId)) {
-            const PasswordVault::Answer erased = vault.erase(keptUnder);
-            if (erased.status == Status::Unavailable)
-                tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1").arg(erased.why));
-        }
+            && keptUnder != keyFor(loginId))
+            eraseFromKeyring(vault, { keptUnder }, tell);
         if (answer.status == Status::Done) {
             if (fileHoldsPassword(file))
                 writeCredential(file, kPassWd, QByteArray());
@@ -78,18 +88,11 @@ void writeAutoLogin(IniFile &file, PasswordVault &vault, const QString &loginId,
         if (fileHoldsPassword(file))
             writeCredential(file, kPassWd, QByteArray());
         if (keyringMayHoldIt) {
-            // Under the ID it was kept under, and under the one shown now.
+            // Under the ID shown now, and under the one it was kept under.
             QStringList ids { keyFor(loginId) };
             if (!keptUnder.isEmpty() && keptUnder != ids.first())
                 ids.append(keptUnder);
-            for (const QString &id : std::as_const(ids)) {
-                const PasswordVault::Answer answer = vault.erase(id);
-                if (answer.status == Status::Unavailable) {
-                    tell(QStringLiteral("키링에서 패스워드를 지우지 못했습니다: %1")
-                             .arg(answer.why));
-                    break;
-                }
-            }
+            eraseFromKeyring(vault, ids, tell);
         }
     }
 }
