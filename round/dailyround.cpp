@@ -52,11 +52,15 @@ void DailyRound::visited(const QByteArray &tid)
 {
     if (!isCounting())
         return;
-    if (today() != m_day)
+    const bool turned = today() != m_day;
+    if (turned)
         startDay();
+    const bool first = !m_today.contains(tid);
     m_today.insert(tid);
-    // A visit that moves nothing (a menu's, the history window's) counts now.
-    recount();
+    // A visit that moves nothing (a menu's, the history window's) counts
+    // now; a friend already visited today changes no count.
+    if (turned || first)
+        recount();
 }
 
 void DailyRound::recount()
