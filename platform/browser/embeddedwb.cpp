@@ -15,7 +15,6 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <memory>
 
@@ -79,15 +78,6 @@ EmbeddedWB::EmbeddedWB(QWebEngineProfile *profile, const QByteArray &userAgent, 
     // profile as well, for the pages the engine makes for pop-up windows.
     m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    // The bridge is part of every page from its start, in a world of its
-    // own that the page's scripts cannot see.
-    QWebEngineScript bridge;
-    bridge.setName(QStringLiteral("pevo-bridge"));
-    bridge.setSourceCode(bridgeSource());
-    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bridge.setWorldId(QWebEngineScript::ApplicationWorld);
-    bridge.setRunsOnSubFrames(false);
-    m_page->scripts().insert(bridge);
     setPage(m_page);
     usePageContextMenu(this);
     keepUnknownSchemesInside(this);
@@ -367,13 +357,12 @@ QVariant EmbeddedWB::runSync(const QString &script)
 
 QVariant EmbeddedWB::callBridge(const QString &call)
 {
-    // Pages get the bridge when their document is created; a page that
-    // lacks it (one shown before the control was made, an error page) gets
-    // it with the call.
-    QVariant answer = runSync(QStringLiteral("window.__pevo ? window.__pevo.%1 : null").arg(call));
-    if (answer.isNull() || !answer.isValid())
-        answer = runSync(bridgeSource() + QStringLiteral("\nwindow.__pevo.") + call);
-    const QVariantMap result = answer.toMap();
+    // The bridge comes with every call, in a world of its own that the
+    // page's scripts cannot see, and is set up by the first call on each
+    // document. Set up when each document was created, its world held every
+    // page's load event back by some milliseconds, pages never read included.
+    const QVariantMap result
+        = runSync(bridgeSource() + QStringLiteral("\nwindow.__pevo.") + call).toMap();
     if (result.isEmpty())
         throw Error(QStringLiteral("페이지에 접근할 수 없습니다"));
     if (!result.value(QStringLiteral("ok")).toBool())
