@@ -1,6 +1,7 @@
 #include "window/windowicon.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -71,8 +72,13 @@ private:
     {
         const size_t index = std::find(kSizes.begin(), kSizes.end(), side) - kSizes.begin();
         QPixmap &image = m_images.at(index);
-        if (image.isNull())
-            image.load(QStringLiteral(":/icons/%1.png").arg(side));
+        if (image.isNull()) {
+            // Read as PNG outright: left to detect the format, the reader
+            // loads every image plug-in on the machine to ask it first.
+            QImageReader reader(QStringLiteral(":/icons/%1.png").arg(side), "png");
+            reader.setAutoDetectImageFormat(false);
+            image = QPixmap::fromImage(reader.read());
+        }
         return image;
     }
 

@@ -1,5 +1,6 @@
 #include "window/windowicon.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -9,6 +10,17 @@ using namespace pevo;
 class WindowIconTest : public QObject {
     Q_OBJECT
 private slots:
+    // First, before anything else here reads an image: left to detect the
+    // format, a read loads every image plug-in on the machine at start-up.
+    void readsItsImagesWithoutThePlugins()
+    {
+        QVERIFY(!programIcon().pixmap(QSize(16, 16)).isNull());
+        QVERIFY(!programIcon().pixmap(QSize(256, 256)).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plug-in was loaded");
+    }
+
     void pixmapFitsTheRequest_data()
     {
         QTest::addColumn<QSize>("requested");
