@@ -9,9 +9,16 @@ the page's load event (the line "complete" the process prints then, before
 it ends) and the process's peak memory (RSS). Prints the medians and the
 program's ratio to the bare view.
 
+Both are measured on each platform in turn: on an X display (a private
+Xvfb, as on a desktop, with the graphics libraries the toolkit loads there)
+when Xvfb is installed, then offscreen, where the bare view needs less
+memory and the program's share is larger. A QT_QPA_PLATFORM set by the
+caller names the only platform measured.
+
 usage: startup_pair.py BUILD_DIR [ROUNDS]   (15 rounds by default)
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -49,14 +56,26 @@ def run(command, log_path, env):
     return (request - start) * 1000, (complete[0] - start) * 1000, usage.ru_maxrss / 1024
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        raise SystemExit(__doc__)
-    build = sys.argv[1]
-    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 15
-    env = dict(os.environ)
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    env.setdefault("QTWEBENGINE_DISABLE_SANDBOX", "1")
+def start_display():
+    """A private X display: (server process, display name), or (None, None)."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+         "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        server.kill()
+        server.wait()
+        return None, None
+    return server, f":{number}"
+
+
+def measure(build, rounds, env):
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "requests.log")
         service = subprocess.Popen(
@@ -79,16 +98,44 @@ def main():
         finally:
             service.terminate()
             service.wait()
+    return {name: [statistics.median(f[i] for f in runs) for i in range(3)]
+            for name, runs in figures.items()}
 
-    medians = {name: [statistics.median(f[i] for f in runs) for i in range(3)]
-               for name, runs in figures.items()}
-    print(f"rounds: {rounds}")
+
+def report(platform, rounds, medians):
+    print(f"{platform}, rounds: {rounds}")
     print(f"{'':12}{'to request':>14}{'to load':>14}{'peak RSS':>12}")
     for name, (request, complete, rss) in medians.items():
         print(f"{name:12}{request:11.0f} ms{complete:11.0f} ms{rss:8.1f} MiB")
     program, bare = medians["program"], medians["bare view"]
     print(f"{'ratio':12}{program[0] / bare[0]:13.3f}x{program[1] / bare[1]:13.3f}x"
           f"{program[2] / bare[2]:11.3f}x")
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        raise SystemExit(__doc__)
+    build = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 15
+    env = dict(os.environ)
+    env.setdefault("QTWEBENGINE_DISABLE_SANDBOX", "1")
+    if env.get("QT_QPA_PLATFORM"):
+        report(env["QT_QPA_PLATFORM"], rounds, measure(build, rounds, env))
+        return
+    server, display = start_display()
+    try:
+        if display:
+            on_display = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
+            on_display.pop("WAYLAND_DISPLAY", None)
+            report("xcb (Xvfb)", rounds, measure(build, rounds, on_display))
+        else:
+            print("no Xvfb: offscreen only")
+    finally:
+        if server:
+            server.terminate()
+            server.wait()
+    print()
+    report("offscreen", rounds, measure(build, rounds, dict(env, QT_QPA_PLATFORM="offscreen")))
 
 
 if __name__ == "__main__":
