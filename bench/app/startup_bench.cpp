@@ -26,6 +26,10 @@ namespace {
 using pevo::bench::median;
 using pevo::bench::peakRssKiB;
 
+// After the load event: time enough for the page's first frames (see
+// bare_view_bench).
+constexpr int kDrawnMs = 400;
+
 // Calls back at each expose of the window.
 class ExposeWatch : public QObject {
 public:
@@ -83,6 +87,10 @@ int runOnce(const QByteArray &portal)
         return 1;
     std::printf("complete %ld\n", peakRssKiB());
     std::fflush(stdout);
+    // Ends once the page has been drawn, as the bare view does.
+    QEventLoop drawn;
+    QTimer::singleShot(kDrawnMs, &drawn, &QEventLoop::quit);
+    drawn.exec();
     return 0;
 }
 
@@ -129,6 +137,7 @@ int main(int argc, char **argv)
     std::printf("runs: %d\n", runs);
     std::printf("start to window shown:          median %.0f ms\n", median(shown));
     std::printf("start to notice page complete:  median %.0f ms\n", median(complete));
-    std::printf("main process peak memory (RSS): median %.1f MiB\n", median(peak));
+    std::printf(
+        "main process peak memory (RSS) to the load event: median %.1f MiB\n", median(peak));
     return complete.size() == static_cast<size_t>(runs) ? 0 : 1;
 }

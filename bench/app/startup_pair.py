@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """The program's start-up beside a bare QWebEngineView, run for run.
 
-Each round starts both as fresh processes, one after the other, taking turns
-at going first: "startup_bench --once PORTAL" (the real window) and
-"bare_view_bench PORTAL". For each it notes the time from spawning the
-process to the stand-in's receiving the notice page's request, the time to
-the page's load event (the line "complete" the process prints then, before
-it ends) and the process's peak memory (RSS). Prints the medians and the
-program's ratio to the bare view.
+Each round starts three fresh processes, one after the other, taking turns
+at going first: "startup_bench --once PORTAL" (the real window),
+"bare_view_bench PORTAL" and "bare_view_bench --text PORTAL" (the bare view
+in a window of the program's size above one line of Korean text: what any
+window showing Korean beside the page costs). For each it notes the time
+from spawning the process to the stand-in's receiving the notice page's
+request, the time to the page's load event (the line "complete" the process
+prints then), its peak memory (RSS) to the load event (printed on that line)
+and its peak memory once the page has been drawn: each process ends some
+time after the load event, as a bare view that ended at it had often not yet
+drawn the page, nor needed the frame buffers a window showing it needs.
+Prints the medians and their ratios to the bare view's, for the program and
+for the view with text.
 
 Both are measured on each platform in turn: on an X display (a private
 Xvfb, as on a desktop, with the graphics libraries the toolkit loads there)
@@ -36,8 +42,9 @@ def run(command, log_path, env):
 
     def read_lines():
         for line in child.stdout:
-            if line.startswith(b"complete") and not complete:
-                complete.append(time.monotonic())
+            words = line.split()
+            if words[:1] == [b"complete"] and len(words) == 2 and not complete:
+                complete.append((time.monotonic(), int(words[1]) / 1024))
 
     reader = threading.Thread(target=read_lines)
     reader.start()
@@ -53,7 +60,9 @@ def run(command, log_path, env):
     reader.join()
     if status != 0 or request is None or not complete:
         raise SystemExit(f"{command[0]} failed (status {status})")
-    return (request - start) * 1000, (complete[0] - start) * 1000, usage.ru_maxrss / 1024
+    loaded, peak_at_load = complete[0]
+    return ((request - start) * 1000, (loaded - start) * 1000, peak_at_load,
+            usage.ru_maxrss / 1024)
 
 
 def start_display():
@@ -88,28 +97,33 @@ def measure(build, rounds, env):
             programs = {
                 "program": [os.path.join(build, "bench/app/startup_bench"), "--once", portal],
                 "bare view": [os.path.join(build, "bench/app/bare_view_bench"), portal],
+                "view + text": [os.path.join(build, "bench/app/bare_view_bench"), "--text",
+                                portal],
             }
             figures = {name: [] for name in programs}
             order = list(programs)
             for _ in range(rounds):
                 for name in order:
                     figures[name].append(run(programs[name], log_path, env))
-                order.reverse()
+                order = order[1:] + order[:1]
         finally:
             service.terminate()
             service.wait()
-    return {name: [statistics.median(f[i] for f in runs) for i in range(3)]
+    return {name: [statistics.median(f[i] for f in runs) for i in range(4)]
             for name, runs in figures.items()}
 
 
 def report(platform, rounds, medians):
     print(f"{platform}, rounds: {rounds}")
-    print(f"{'':12}{'to request':>14}{'to load':>14}{'peak RSS':>12}")
-    for name, (request, complete, rss) in medians.items():
-        print(f"{name:12}{request:11.0f} ms{complete:11.0f} ms{rss:8.1f} MiB")
-    program, bare = medians["program"], medians["bare view"]
-    print(f"{'ratio':12}{program[0] / bare[0]:13.3f}x{program[1] / bare[1]:13.3f}x"
-          f"{program[2] / bare[2]:11.3f}x")
+    print(f"{'':12}{'to request':>13}{'to load':>11}{'peak at load':>15}{'peak, drawn':>15}")
+    for name, (request, loaded, at_load, drawn) in medians.items():
+        print(f"{name:12}{request:10.0f} ms{loaded:8.0f} ms{at_load:11.1f} MiB"
+              f"{drawn:11.1f} MiB")
+    bare = medians["bare view"]
+    for label, name in (("ratio", "program"), ("text's", "view + text")):
+        figures = medians[name]
+        print(f"{label:12}{figures[0] / bare[0]:12.3f}x{figures[1] / bare[1]:10.3f}x"
+              f"{figures[2] / bare[2]:14.3f}x{figures[3] / bare[3]:14.3f}x")
 
 
 def main():
