@@ -9,6 +9,8 @@
 // beside the page costs, whatever else it holds.
 //
 // usage: bare_view_bench [--text] PORTAL   (e.g. http://127.0.0.1:8049)
+#include "bench/app/pagedrawn.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -18,15 +20,6 @@
 #include <QWebEngineView>
 #include <cstdio>
 #include <sys/resource.h>
-
-namespace {
-
-// After the load event: time enough for the page's first frames. Ending at
-// the load event itself, a bare view often goes before drawing the page at
-// all, sparing its frame buffers, which a window showing the page holds.
-constexpr int kDrawnMs = 400;
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -72,7 +65,7 @@ int main(int argc, char **argv)
         getrusage(RUSAGE_SELF, &usage);
         std::printf("complete %ld\n", usage.ru_maxrss);
         std::fflush(stdout);
-        QTimer::singleShot(kDrawnMs, &app, &QCoreApplication::quit);
+        QTimer::singleShot(pevo::bench::kPageDrawnMs, &app, &QCoreApplication::quit);
     });
     view.load(QUrl(portal + QStringLiteral("/notice.html")));
     shown->show();

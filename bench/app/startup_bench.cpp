@@ -3,6 +3,7 @@
 // memory. Each run is a fresh process against the stand-in service; the
 // medians of several runs are printed.
 #include "app/programsetup.h"
+#include "bench/app/pagedrawn.h"
 #include "bench/brief.h"
 #include "bench/window/benchsupport.h"
 #include "platform/browser/embeddedwb.h"
@@ -26,9 +27,7 @@ namespace {
 using pevo::bench::median;
 using pevo::bench::peakRssKiB;
 
-// After the load event: time enough for the page's first frames (see
-// bare_view_bench).
-constexpr int kDrawnMs = 400;
+using pevo::bench::kPageDrawnMs;
 
 // Calls back at each expose of the window.
 class ExposeWatch : public QObject {
@@ -89,7 +88,7 @@ int runOnce(const QByteArray &portal)
     std::fflush(stdout);
     // Ends once the page has been drawn, as the bare view does.
     QEventLoop drawn;
-    QTimer::singleShot(kDrawnMs, &drawn, &QEventLoop::quit);
+    QTimer::singleShot(kPageDrawnMs, &drawn, &QEventLoop::quit);
     drawn.exec();
     return 0;
 }
