@@ -156,10 +156,15 @@ void LoginFlow::cancel()
     }
 }
 
-void LoginFlow::awaitAnswer()
+void LoginFlow::expectAnswer()
 {
     m_loadsAtSubmit = m_browser.completedLoads();
     m_awaitingAnswer = true;
+}
+
+void LoginFlow::awaitAnswer()
+{
+    expectAnswer();
     setState(State::Pending, Step::LoginAnswer);
 }
 
@@ -211,8 +216,7 @@ void LoginFlow::login(const std::optional<LoginCredentials> &credentials)
         if (credentials) {
             loginpage::setField(m_browser, "email", credentials->id);
             loginpage::setField(m_browser, "passwd", credentials->password);
-            m_loadsAtSubmit = m_browser.completedLoads();
-            m_awaitingAnswer = true;
+            expectAnswer();
             loginpage::submit(m_browser);
             busy.leaveAs(State::Pending, Step::LoginAnswer);
         }

@@ -114,6 +114,10 @@ private:
     void requireLocation(const QByteArray &address) const;
     bool isRefusal();
     bool answerFailed() const;
+    // The login form is being sent: any page that completes from now on may
+    // be its answer.
+    void expectAnswer();
+    // The same, for a form the user sent, with the wait shown as such.
     void awaitAnswer();
     // Whether the page now shown while logged out holds the login form.
     void examineShownPage();
